@@ -1,0 +1,41 @@
+#include "errors/error_box.h"
+
+#include "errors/text.h"
+
+char MessageText[kMessageTextSize];
+
+namespace {
+
+struct CodeText {
+    const char* text;
+    const char* joiner;
+};
+
+constexpr CodeText kCodeTexts[] = {
+    {"Memory allocation Error Not Enough Memory", " : at "},  // -1
+    {"File Not Found", " : at "},                             // -2
+    {"File Read Error", " : at "},                            // -3
+    {"File Write Error", " : at "},                           // -4
+    {"Error", " : "},                                         // -5
+};
+
+// Room for the longest code text and joiner with a whole MessageText behind them, so
+// that a long path in a detail is shown to its end.
+constexpr int kBoxTextSize = 48 + kMessageTextSize;
+
+}  // namespace
+
+void ErrorBox(WindowHandle owner, int code, const char* detail) {
+    if (code > ErrMemory || code < ErrGeneral) {
+        ShowMessageBox(owner, "Unknown Type Error", kBoxCaption, kBoxIconError);
+        return;
+    }
+    const CodeText& entry = kCodeTexts[-code - 1];
+    char message[kBoxTextSize];
+    CopyText(message, sizeof message, entry.text);
+    if (detail != nullptr && detail[0] != '\0') {
+        AppendText(message, sizeof message, entry.joiner);
+        AppendText(message, sizeof message, detail);
+    }
+    ShowMessageBox(owner, message, kBoxCaption, kBoxIconError);
+}

@@ -1,0 +1,23 @@
+// The coded error boxes that report every failure to the user, and the shared text buffer
+// in which callers format their details just before use.
+#pragma once
+
+#include "platform/platform.h"
+
+enum ErrorCode : int {
+    ErrMemory = -1,
+    ErrNotFound = -2,  // any file that cannot be opened, for reading or for writing
+    ErrRead = -3,
+    ErrWrite = -4,
+    ErrGeneral = -5,
+};
+
+// The caption of every error box; also the main window's class name. Not the title.
+inline constexpr char kBoxCaption[] = "Ambre Quill View";
+
+inline constexpr int kMessageTextSize = 1024;
+extern char MessageText[kMessageTextSize];
+
+// Shows the box for `code`, with `detail` (none or empty: no detail) behind the code's
+// joiner, and returns when the user has closed it.
+void ErrorBox(WindowHandle owner, int code, const char* detail);

@@ -1,0 +1,88 @@
+#include "errors/text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+bool IsShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+size_t ShiftJisBoundary(const unsigned char* text, size_t limit) {
+    // A trail byte can look like a lead byte, so only a scan from the start tells them apart.
+    size_t i = 0;
+    while (i < limit) {
+        const size_t length = IsShiftJisLead(text[i]) ? 2 : 1;
+        if (i + length > limit) {
+            break;
+        }
+        i += length;
+    }
+    return i;
+}
+
+size_t Utf8Boundary(const unsigned char* text, size_t limit) {
+    size_t lead = limit;
+    while (lead > 0 && limit - lead < 4 && (text[lead - 1] & 0xC0) == 0x80) {
+        --lead;
+    }
+    if (lead == 0) {
+        return limit;
+    }
+    const unsigned char c = text[lead - 1];
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return lead - 1 + length > limit ? lead - 1 : limit;
+}
+
+void CutAtBoundary(char* dest, size_t length) {
+    dest[CharBoundary(dest, length)] = '\0';
+}
+
+}  // namespace
+
+size_t CharBoundary(const char* text, size_t limit) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (ActiveCodePage() == kCodePageShiftJis) {
+        return ShiftJisBoundary(bytes, limit);
+    }
+    return Utf8Boundary(bytes, limit);
+}
+
+void CopyText(char* dest, size_t size, const char* src) {
+    if (size == 0) {
+        return;
+    }
+    dest[0] = '\0';
+    AppendText(dest, size, src);
+}
+
+void AppendText(char* dest, size_t size, const char* src) {
+    const size_t used = strnlen(dest, size - 1);
+    const size_t room = size - 1 - used;
+    const size_t length = strlen(src);
+    if (length <= room) {
+        std::memcpy(dest + used, src, length + 1);
+        return;
+    }
+    std::memcpy(dest + used, src, room);
+    dest[size - 1] = '\0';
+    // Only the appended part may be cut; what was there is whole already.
+    dest[used + CharBoundary(dest + used, room)] = '\0';
+}
+
+void FormatText(char* dest, size_t size, const char* format, ...) {
+    if (size == 0) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(dest, size, format, args);
+    va_end(args);
+    if (length < 0) {
+        dest[0] = '\0';
+    } else if (static_cast<size_t>(length) >= size) {
+        CutAtBoundary(dest, size - 1);
+    }
+}

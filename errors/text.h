@@ -1,0 +1,20 @@
+// Texts in fixed-size buffers. Every write here stops at the end of its buffer, and a text
+// that does not fit is cut at a character boundary of the active code page, so no buffer
+// ever ends in half a character.
+#pragma once
+
+#include <cstddef>
+
+// The largest length not above `limit` at which text[0, length) ends on a whole character.
+// Reads only text[0, limit).
+size_t CharBoundary(const char* text, size_t limit);
+
+// Copies src into dest (of `size` bytes), cut to fit.
+void CopyText(char* dest, size_t size, const char* src);
+
+// Appends src to the text in dest (of `size` bytes), cut to fit.
+void AppendText(char* dest, size_t size, const char* src);
+
+// printf-style formatting into dest (of `size` bytes), cut to fit.
+void FormatText(char* dest, size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));

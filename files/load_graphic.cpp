@@ -1,0 +1,250 @@
+#include "files/load_graphic.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "errors/error_box.h"
+#include "errors/text.h"
+#include "shell/view_settings.h"
+
+namespace {
+
+// The reader hands out 32-bit offsets, and the file image needs 16 bytes more than the file.
+constexpr uint64_t kMaxFileSize = UINT32_MAX - kQgfHeaderSize;
+
+struct MemReader {
+    const uint8_t* data;
+    uint32_t offset;
+    uint32_t size;
+};
+
+void MemRead(png_structp decoder, png_bytep destination, size_t length) {
+    auto* reader = static_cast<MemReader*>(png_get_io_ptr(decoder));
+    if (reader->size - reader->offset < length) {
+        png_error(decoder, "Read Error");
+    }
+    std::memcpy(destination, reader->data + reader->offset, length);
+    reader->offset += static_cast<uint32_t>(length);
+}
+
+void DecoderWarning(png_structp decoder, png_const_charp message) {
+    const char* name = "UNKNOWN (ERROR!)";
+    if (decoder != nullptr && png_get_error_ptr(decoder) != nullptr) {
+        name = static_cast<const char*>(png_get_error_ptr(decoder));
+    }
+    FormatText(MessageText, sizeof MessageText, "%s: libpng warning: %s\n", name, message);
+    ShowMessageBox(ViewSettings.mainWindow, MessageText, kBoxCaption, kBoxIconError);
+}
+
+// Errors are shown in the warning's own box. Jumping back here, rather than returning to
+// libpng's default handler, keeps that handler from printing the error a second time.
+[[noreturn]] void DecoderError(png_structp decoder, png_const_charp message) {
+    DecoderWarning(decoder, message);
+    png_longjmp(decoder, 1);
+}
+
+// The transformations that bring every kind of PNG to 3 bytes per pixel, blue first.
+// Images with transparency are composited onto the file's background colour, or onto
+// black, the window's own background, when the file names none.
+void RequestBgr24(png_structp decoder, png_infop info, int bitDepth, int colorType) {
+    png_color_16p background = nullptr;
+    const bool hasBackground = png_get_bKGD(decoder, info, &background) != 0;
+    const bool narrowGrey = (colorType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8;
+    if (hasBackground && narrowGrey) {
+        // libpng would compose with the grey of the file's depth, not widened to the 8
+        // bits of the expanded samples; give it the widened grey in the output's form.
+        png_color_16 widened = *background;
+        widened.gray = static_cast<png_uint_16>(widened.gray * 255 / ((1u << bitDepth) - 1));
+        widened.red = widened.green = widened.blue = widened.gray;
+        png_set_background(decoder, &widened, PNG_BACKGROUND_GAMMA_FILE, 0, 1.0);
+    } else if (hasBackground) {
+        png_set_background(decoder, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
+    } else if ((colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
+               (colorType == PNG_COLOR_TYPE_PALETTE &&
+                png_get_valid(decoder, info, PNG_INFO_tRNS) != 0)) {
+        // Black given in the output's own form: given in the file's form, libpng would
+        // take a palette image's black for the index 0 of its palette.
+        png_color_16 black = {};
+        png_set_background(decoder, &black, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+    }
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_expand(decoder);
+    }
+    png_set_bgr(decoder);
+    if ((colorType & PNG_COLOR_MASK_COLOR) == 0) {
+        if (narrowGrey) {
+            // With a background the full expansion, which turns the transparent grey into
+            // alpha to compose; without one, the transparent grey is shown as it is.
+            if (hasBackground) {
+                png_set_expand(decoder);
+            } else {
+                png_set_expand_gray_1_2_4_to_8(decoder);
+            }
+        }
+        png_set_gray_to_rgb(decoder);
+    }
+    if (bitDepth == 16) {
+        png_set_strip_16(decoder);
+    }
+    // png_read_image would ask for this itself, with a warning once the row size is known.
+    png_set_interlace_handling(decoder);
+    png_read_update_info(decoder, info);
+}
+
+// Frees the buffers of the first `count` rows and the row table.
+void FreeRows(png_bytep* rows, uint32_t count) {
+    if (rows == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        std::free(rows[i]);
+    }
+    std::free(rows);
+}
+
+// Decodes the restored PNG stream in `image` into the surface. Releases the decoder and
+// the rows on every path; the caller keeps the file and its image.
+//
+// libpng reports errors by longjmp back into this function, which skips destructors: from
+// the setjmp on only plain pointers and integers live here, and those that change after
+// it are volatile.
+int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemReader* reader) {
+    png_structp decoder = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (decoder == nullptr) {
+        ErrorBox(window, ErrMemory, nullptr);
+        return 0;
+    }
+    png_set_error_fn(decoder, const_cast<char*>(path), DecoderError, DecoderWarning);
+    png_infop info = png_create_info_struct(decoder);
+    if (info == nullptr) {
+        png_destroy_read_struct(&decoder, nullptr, nullptr);
+        ErrorBox(window, ErrMemory, nullptr);
+        return 0;
+    }
+
+    png_bytep* volatile rows = nullptr;
+    volatile uint32_t buffersMade = 0;
+    if (setjmp(png_jmpbuf(decoder)) != 0) {
+        png_destroy_read_struct(&decoder, &info, nullptr);
+        FreeRows(rows, buffersMade);
+        return 0;
+    }
+
+    png_set_read_fn(decoder, reader, MemRead);
+    png_set_sig_bytes(decoder, 0);
+    png_read_info(decoder, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    png_get_IHDR(decoder, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    RequestBgr24(decoder, info, bitDepth, colorType);
+
+    // libpng has checked both sizes against its limits, which are below 2^31.
+    if (ZBmake(window, surface, static_cast<int32_t>(width), static_cast<int32_t>(height), 24, 1) !=
+        1) {
+        png_destroy_read_struct(&decoder, &info, nullptr);
+        return 0;
+    }
+    const uint64_t stride = SurfaceStride(surface);
+    const uint64_t rowBytes = png_get_rowbytes(decoder, info);
+
+    rows = static_cast<png_bytep*>(std::malloc(uint64_t{height} * sizeof(png_bytep)));
+    if (rows == nullptr) {
+        ErrorBox(window, ErrMemory, nullptr);
+        png_destroy_read_struct(&decoder, &info, nullptr);
+        return 0;
+    }
+    const bool direct = rowBytes == stride;
+    for (uint32_t i = 0; i < height; ++i) {
+        if (direct) {
+            rows[i] = surface->pixels + i * stride;
+            continue;
+        }
+        rows[i] = static_cast<png_bytep>(std::malloc(rowBytes));
+        if (rows[i] == nullptr) {
+            ErrorBox(window, ErrMemory, nullptr);
+            png_destroy_read_struct(&decoder, &info, nullptr);
+            FreeRows(rows, buffersMade);
+            return 0;
+        }
+        buffersMade = buffersMade + 1;
+    }
+
+    png_read_image(decoder, rows);
+    png_read_end(decoder, info);
+    png_destroy_read_struct(&decoder, &info, nullptr);
+
+    if (!direct) {
+        const size_t copied = rowBytes < stride ? rowBytes : stride;
+        for (uint32_t i = 0; i < height; ++i) {
+            std::memcpy(surface->pixels + i * stride, rows[i], copied);
+        }
+        FreeRows(rows, buffersMade);
+    } else {
+        std::free(rows);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /*frame*/) {
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        FormatText(MessageText, sizeof MessageText, "open read file [%s]", path);
+        ErrorBox(window, ErrNotFound, MessageText);
+        return 0;
+    }
+    const int seekEnd = fseeko(file, 0, SEEK_END);
+    const off_t end = seekEnd == 0 ? ftello(file) : -1;
+    fseeko(file, 0, SEEK_SET);
+    clearerr(file);
+    if (end < 0) {
+        ErrorBox(window, ErrRead, nullptr);
+        std::fclose(file);
+        return 0;
+    }
+    const uint64_t size = static_cast<uint64_t>(end);
+
+    uint8_t* image =
+        size <= kMaxFileSize ? static_cast<uint8_t*>(std::malloc(size + kQgfHeaderSize)) : nullptr;
+    if (image == nullptr) {
+        ErrorBox(window, ErrMemory, nullptr);
+        std::fclose(file);
+        return 0;
+    }
+    // The spare bytes keep the magic's comparison and the restore inside the block for a
+    // short file, and zeroed they can never match.
+    std::memset(image + size, 0, kQgfHeaderSize);
+    if (std::fread(image, 1, size, file) != size) {
+        ErrorBox(window, ErrRead, nullptr);
+        std::free(image);
+        std::fclose(file);
+        return 0;
+    }
+    if (std::memcmp(image, kQgfMagic, sizeof kQgfMagic) != 0) {
+        CopyText(MessageText, sizeof MessageText, "header id error");
+        ErrorBox(window, ErrGeneral, MessageText);
+        std::free(image);
+        std::fclose(file);
+        return 0;
+    }
+    std::memcpy(image, kPngRestoreHeader, kQgfHeaderSize);
+    MemReader reader = {image, 0, static_cast<uint32_t>(size)};
+
+    if (DecodePng(window, surface, path, &reader) != 1) {
+        std::free(image);
+        std::fclose(file);
+        return 0;
+    }
+    std::fclose(file);
+    std::free(image);
+    CopyText(surface->path, sizeof surface->path, path);
+    surface->frameCount = 1;
+    surface->frameIndex = 1;
+    return 1;
+}

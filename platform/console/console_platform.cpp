@@ -1,0 +1,74 @@
+// The platform of programs without a window: a message box is one line on standard error,
+// and bitmaps live in plain memory.
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/memory_dib.h"
+#include "platform/platform.h"
+
+namespace {
+
+PlatformContext screenContext = {nullptr, nullptr};
+
+}  // namespace
+
+int ActiveCodePage() { return kCodePageUtf8; }
+
+void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* caption,
+                    unsigned /*style*/) {
+    std::string line = caption;
+    line += ": ";
+    line += text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    line += '\n';
+    // One write for the whole line, so that the lines of several processes sharing the
+    // stream never interleave.
+    const char* at = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        const ssize_t written = write(STDERR_FILENO, at, left);
+        if (written <= 0) {
+            return;
+        }
+        at += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+DrawingContext GetWindowContext(WindowHandle /*window*/) { return &screenContext; }
+
+void ReleaseWindowContext(WindowHandle /*window*/, DrawingContext /*context*/) {}
+
+DrawingContext CreateMemoryContext(DrawingContext /*model*/) {
+    return MemoryContextCreate(nullptr);
+}
+
+void DeleteMemoryContext(DrawingContext context) { MemoryContextDelete(context); }
+
+BitmapHandle CreateDibSection(DrawingContext /*context*/, const BitmapInfoHeader* header,
+                              const RgbQuad* colors, uint8_t** pixels) {
+    return MemoryBitmapCreate(header, colors, pixels, kMaxBitmapBytes);
+}
+
+BitmapHandle SelectBitmap(DrawingContext context, BitmapHandle bitmap) {
+    return MemoryBitmapSelect(context, bitmap);
+}
+
+void DeleteBitmap(BitmapHandle bitmap) { MemoryBitmapDelete(bitmap); }
+
+uint32_t SetDibColorTable(DrawingContext context, uint32_t first, uint32_t count,
+                          const RgbQuad* colors) {
+    return MemoryBitmapSetColors(context, first, count, colors);
+}
+
+PaletteHandle CreatePalette(const LogPalette* palette) { return MemoryPaletteCreate(palette); }
+
+void DeletePalette(PaletteHandle palette) { MemoryPaletteDelete(palette); }

@@ -1,0 +1,196 @@
+#include "files/load_graphic.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "shell/view_settings.h"
+#include "tests/core_fixture.h"
+#include "tests/png_fixture.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+class LoadTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        ViewSettings.mainWindow = TestWindow();
+    }
+    void TearDown() override {
+        ViewSettings.mainWindow = nullptr;
+        CoreTest::TearDown();
+    }
+    TempDir dir;
+};
+
+// A small RGB image whose rows are buffered (5 wide: 15 bytes decoded, 16 in the surface).
+Bytes SmallQgf() { return EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 4)); }
+
+struct FailureCase {
+    const char* name;
+    std::function<Bytes()> file;  // none: the file does not exist
+    std::string expected;         // the box text; {path} stands for the path
+    bool newSurface;              // whether the failure came after the new surface was made
+};
+
+std::string WithPath(std::string text, const std::string& path) {
+    const size_t at = text.find("{path}");
+    if (at != std::string::npos) {
+        text.replace(at, 6, path);
+    }
+    return text;
+}
+
+class LoadFailure : public LoadTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(LoadFailure, ShowsOneBoxReturns0AndReleasesEverything) {
+    const FailureCase& c = GetParam();
+    // A previous image, whose path and frame numbers must survive any failure.
+    const std::string previous = dir.File("previous.qgf");
+    WriteBytes(previous, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 7, 3)));
+    ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, previous.c_str(), 1), 1);
+
+    const std::string path = dir.File("case.qgf");
+    if (c.file) {
+        WriteBytes(path, c.file());
+    }
+    EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0);
+    ASSERT_EQ(Recorder.boxes.size(), 1u) << BoxTexts();
+    EXPECT_EQ(Recorder.boxes[0].text, WithPath(c.expected, path));
+    EXPECT_EQ(Recorder.boxes[0].caption, "Ambre Quill View");
+    EXPECT_EQ(Recorder.boxes[0].style, 0x10u);
+    EXPECT_EQ(Recorder.boxes[0].owner, TestWindow());
+    EXPECT_STREQ(Surface.path, previous.c_str());
+    EXPECT_EQ(Surface.frameCount, 1);
+    if (c.newSurface) {
+        EXPECT_EQ(Surface.width, 5);  // the new image's size, rows written or not
+    } else {
+        EXPECT_EQ(Surface.width, 7);
+        EXPECT_EQ(Surface.bitsPerPixel, 24);
+    }
+}
+
+Bytes CutInsideImageData() {
+    Bytes qgf = SmallQgf();
+    qgf.resize(FindChunk(qgf, "IDAT") + 8 + 10);
+    return qgf;
+}
+
+Bytes WithoutIend() {
+    Bytes qgf = SmallQgf();
+    qgf.resize(FindChunk(qgf, "IEND"));
+    return qgf;
+}
+
+Bytes IhdrCrcBroken() {
+    Bytes qgf = SmallQgf();
+    qgf[29] ^= 0xFF;
+    return qgf;
+}
+
+Bytes MagicInOtherCase() {
+    Bytes qgf = SmallQgf();
+    std::memcpy(qgf.data(), "QUELTGF", 7);
+    return qgf;
+}
+
+const char kHeaderError[] = "Error : header id error";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LoadFailure,
+    ::testing::Values(
+        FailureCase{"missing", nullptr, "File Not Found : at open read file [{path}]", false},
+        FailureCase{"empty", [] { return Bytes{}; }, kHeaderError, false},
+        FailureCase{"short", [] { return Bytes{'Q', 'u', 'e', 'l', 't', 'G'}; }, kHeaderError,
+                    false},
+        FailureCase{"wrongMagic", [] { return Bytes(64, 'x'); }, kHeaderError, false},
+        FailureCase{"magicInOtherCase", MagicInOtherCase, kHeaderError, false},
+        FailureCase{"pngUnderAnyName",
+                    [] { return EncodePng(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 4)); },
+                    kHeaderError, false},
+        FailureCase{"cutInsideImageData", CutInsideImageData,
+                    "{path}: libpng warning: Read Error\n", true},
+        FailureCase{"lacksOnlyIend", WithoutIend, "{path}: libpng warning: Read Error\n", true},
+        FailureCase{"ihdrCrcError", IhdrCrcBroken, "{path}: libpng warning: IHDR: CRC error\n",
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadTest, ADirectoryIsReportedNotLoaded) {
+    EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, dir.path().c_str(), 1), 0);
+    EXPECT_EQ(Recorder.boxes.size(), 1u);
+    EXPECT_EQ(Surface.bitsPerPixel, 0);
+}
+
+TEST_F(LoadTest, AnyNineBytesAfterTheMagicLoadLikeThePng) {
+    const PngImage image = PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 3);
+    const std::string zeros = dir.File("zeros.qgf");
+    const std::string ones = dir.File("ones.qgf");
+    WriteBytes(zeros, PngToQgf(EncodePng(image), 0x00));
+    WriteBytes(ones, PngToQgf(EncodePng(image), 0xFF));
+    ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, zeros.c_str(), 1), 1);
+    const Bytes first(Surface.pixels, Surface.pixels + Surface.header.biSizeImage);
+    ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, ones.c_str(), 1), 1);
+    const Bytes second(Surface.pixels, Surface.pixels + Surface.header.biSizeImage);
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(Recorder.boxes.empty());
+}
+
+// Widths 4 and 5: 12 bytes a row decoded straight into the surface, and 15 bytes a row
+// through buffers into 16-byte surface rows.
+TEST_F(LoadTest, DirectAndBufferedRowsGiveTheSamePicture) {
+    for (uint32_t width : {4u, 5u}) {
+        for (bool interlaced : {false, true}) {
+            PngImage image = PatternImage(PNG_COLOR_TYPE_RGB, 8, width, 6, interlaced);
+            const std::string path = dir.File("rows.qgf");
+            WriteBytes(path, EncodeQgf(image));
+            ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 9), 1);
+            EXPECT_EQ(Surface.bitsPerPixel, 24);
+            EXPECT_EQ(Surface.orientation, -1);
+            EXPECT_EQ(Surface.width, static_cast<int>(width));
+            EXPECT_EQ(Surface.height, 6);
+            EXPECT_STREQ(Surface.path, path.c_str());
+            EXPECT_EQ(Surface.frameCount, 1);
+            EXPECT_EQ(Surface.frameIndex, 1);
+            const uint64_t stride = SurfaceStride(&Surface);
+            for (uint32_t y = 0; y < 6; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    const uint8_t* bgr = Surface.pixels + y * stride + x * 3;
+                    const uint16_t* rgb = &image.samples[(y * width + x) * 3];
+                    ASSERT_EQ(bgr[0], rgb[2]) << width << " " << x << "," << y;
+                    ASSERT_EQ(bgr[1], rgb[1]);
+                    ASSERT_EQ(bgr[2], rgb[0]);
+                }
+                for (uint64_t pad = width * 3; pad < stride; ++pad) {
+                    ASSERT_EQ(Surface.pixels[y * stride + pad], 0);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(Recorder.boxes.empty());
+}
+
+TEST_F(LoadTest, AHugeClaimedSizeEndsInOneBoxAtOnce) {
+    // 40 bytes: the header and an IHDR that claims 100000 x 100000, with a valid CRC, cut
+    // inside the next chunk, so the decoder runs out while reading the header chunks.
+    const Bytes small = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 1, 1));
+    Bytes qgf = small;
+    SetImageSize(qgf, 100000, 100000);
+    qgf.resize(40);
+    const std::string path = dir.File("huge.qgf");
+    WriteBytes(path, qgf);
+    EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0);
+    EXPECT_EQ(BoxTexts(), path + ": libpng warning: Read Error\n");
+
+    // The same claim with the image data there: the bitmap creation refuses the size.
+    qgf = small;
+    SetImageSize(qgf, 100000, 100000);
+    WriteBytes(path, qgf);
+    Recorder.boxes.clear();
+    EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0);
+    EXPECT_EQ(BoxTexts(), "内部エラーです（CreateDIBSection in ZBmake）");
+    EXPECT_EQ(Surface.bitsPerPixel, 0);
+}
+
+}  // namespace

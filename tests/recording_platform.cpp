@@ -1,0 +1,103 @@
+#include "tests/recording_platform.h"
+
+#include "platform/memory_dib.h"
+
+struct PlatformWindow {
+    int id;
+};
+
+RecordingPlatform Recorder;
+
+namespace {
+
+PlatformWindow testWindow = {1};
+PlatformContext windowContext = {&testWindow, nullptr};
+
+}  // namespace
+
+WindowHandle TestWindow() { return &testWindow; }
+
+void ResetRecorder() { Recorder = RecordingPlatform{}; }
+
+int ActiveCodePage() { return Recorder.codePage; }
+
+void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned style) {
+    Recorder.calls.push_back("ShowMessageBox");
+    Recorder.boxes.push_back({owner, caption, text, style});
+}
+
+DrawingContext GetWindowContext(WindowHandle /*window*/) {
+    Recorder.calls.push_back("GetWindowContext");
+    ++Recorder.windowContextsHeld;
+    return &windowContext;
+}
+
+void ReleaseWindowContext(WindowHandle /*window*/, DrawingContext /*context*/) {
+    Recorder.calls.push_back("ReleaseWindowContext");
+    --Recorder.windowContextsHeld;
+}
+
+DrawingContext CreateMemoryContext(DrawingContext /*model*/) {
+    Recorder.calls.push_back("CreateMemoryContext");
+    if (Recorder.failNext == FailStep::MemoryContext) {
+        Recorder.failNext = FailStep::None;
+        return nullptr;
+    }
+    DrawingContext context = MemoryContextCreate(nullptr);
+    Recorder.liveContexts += context != nullptr;
+    return context;
+}
+
+void DeleteMemoryContext(DrawingContext context) {
+    Recorder.calls.push_back("DeleteMemoryContext");
+    Recorder.liveContexts -= context != nullptr;
+    MemoryContextDelete(context);
+}
+
+BitmapHandle CreateDibSection(DrawingContext /*context*/, const BitmapInfoHeader* header,
+                              const RgbQuad* colors, uint8_t** pixels) {
+    Recorder.calls.push_back("CreateDibSection");
+    if (Recorder.failNext == FailStep::Bitmap) {
+        Recorder.failNext = FailStep::None;
+        *pixels = nullptr;
+        return nullptr;
+    }
+    BitmapHandle bitmap = MemoryBitmapCreate(header, colors, pixels, Recorder.maxBitmapBytes);
+    Recorder.liveBitmaps += bitmap != nullptr;
+    return bitmap;
+}
+
+BitmapHandle SelectBitmap(DrawingContext context, BitmapHandle bitmap) {
+    Recorder.calls.push_back(bitmap != nullptr && bitmap->stock ? "SelectBitmap(stock)"
+                                                                : "SelectBitmap");
+    return MemoryBitmapSelect(context, bitmap);
+}
+
+void DeleteBitmap(BitmapHandle bitmap) {
+    Recorder.calls.push_back("DeleteBitmap");
+    if (bitmap != nullptr && !bitmap->stock && bitmap->selectedInto == nullptr) {
+        --Recorder.liveBitmaps;
+    }
+    MemoryBitmapDelete(bitmap);
+}
+
+uint32_t SetDibColorTable(DrawingContext context, uint32_t first, uint32_t count,
+                          const RgbQuad* colors) {
+    Recorder.calls.push_back("SetDibColorTable(" + std::to_string(first) + "," +
+                             std::to_string(count) + ")");
+    return MemoryBitmapSetColors(context, first, count, colors);
+}
+
+PaletteHandle CreatePalette(const LogPalette* palette) {
+    Recorder.calls.push_back("CreatePalette(" + std::to_string(palette->palNumEntries) + ")");
+    Recorder.lastPalette = *palette;
+    PaletteHandle result = MemoryPaletteCreate(palette);
+    Recorder.livePalettes += result != nullptr;
+    return result;
+}
+
+void DeletePalette(PaletteHandle palette) {
+    Recorder.calls.push_back("DeletePalette");
+    Recorder.livePalettes -= palette != nullptr;
+    MemoryPaletteDelete(palette);
+}

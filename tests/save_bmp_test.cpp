@@ -1,0 +1,227 @@
+#include "files/save_bmp.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "files/load_graphic.h"
+#include "tests/core_fixture.h"
+#include "tests/png_fixture.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+uint32_t Le32(const Bytes& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
+}
+
+uint16_t Le16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+class SaveTest : public CoreTest {
+protected:
+    // Fills the pixel memory, padding included, with bytes that tell their offset.
+    void FillPixels() {
+        for (uint32_t i = 0; i < Surface.header.biSizeImage; ++i) {
+            Surface.pixels[i] = static_cast<uint8_t>(i * 7 + 1);
+        }
+    }
+    Bytes Memory(uint64_t from, uint64_t length) const {
+        return Bytes(Surface.pixels + from, Surface.pixels + from + length);
+    }
+    int Save(const std::string& path) { return SaveBmp(TestWindow(), path.c_str(), &Surface); }
+
+    TempDir dir;
+};
+
+TEST_F(SaveTest, TopDown3x2GivesThe78ByteFileBottomRowFirst) {
+    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 3, 2, 24, 1), 1);
+    FillPixels();
+    const std::string path = dir.File("a.bmp");
+    ASSERT_EQ(Save(path), 1);
+    const Bytes file = ReadBytes(path);
+    ASSERT_EQ(file.size(), 78u);
+    const Bytes head(file.begin(), file.begin() + 54);
+    const Bytes expected = {
+        'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0,  //
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(head, expected);
+    EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 66), Memory(12, 12));  // padding too
+    EXPECT_EQ(Bytes(file.begin() + 66, file.end()), Memory(0, 12));
+    EXPECT_EQ(Surface.header.biHeight, -2);  // the surface's own header is left alone
+    EXPECT_TRUE(Recorder.boxes.empty());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.bmp"});
+}
+
+struct SizeCase {
+    int32_t width;
+    int32_t height;
+    int32_t bits;
+    uint32_t fileSize;
+    uint32_t pixelOffset;
+};
+
+class SaveSizes : public SaveTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SaveSizes, FileAndOffsetMatchTheDepth) {
+    const SizeCase& c = GetParam();
+    for (int i = 0; i < 256; ++i) {
+        Surface.colorTable[i] = {static_cast<uint8_t>(i), 2, 3, 0};
+    }
+    ASSERT_EQ(ZBmake(TestWindow(), &Surface, c.width, c.height, c.bits, 1), 1);
+    const std::string path = dir.File("s.bmp");
+    ASSERT_EQ(Save(path), 1);
+    const Bytes file = ReadBytes(path);
+    EXPECT_EQ(file.size(), c.fileSize);
+    EXPECT_EQ(Le32(file, 2), c.fileSize);
+    EXPECT_EQ(Le32(file, 10), c.pixelOffset);
+    EXPECT_EQ(Le16(file, 28), c.bits);
+    const uint32_t colors = (c.pixelOffset - 54) / 4;
+    EXPECT_EQ(Le32(file, 46), colors);
+    EXPECT_EQ(Le32(file, 50), colors);
+    for (uint32_t i = 0; i < colors; ++i) {
+        // As the surface holds them: ZBpalette set every reserved byte to 1.
+        EXPECT_EQ(Bytes(file.begin() + 54 + 4 * i, file.begin() + 58 + 4 * i),
+                  (Bytes{static_cast<uint8_t>(i), 2, 3, 1}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, SaveSizes,
+                         ::testing::Values(SizeCase{640, 480, 24, 921654, 54},
+                                           SizeCase{100, 100, 8, 11078, 1078},
+                                           SizeCase{3, 3, 4, 54 + 64 + 12, 54 + 64},
+                                           SizeCase{5, 2, 32, 54 + 40, 54}));
+
+TEST_F(SaveTest, BottomUpSurfaceIsWrittenAsItsMemoryStands) {
+    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 3, 3, 24, 0), 1);
+    FillPixels();
+    const std::string path = dir.File("b.bmp");
+    ASSERT_EQ(Save(path), 1);
+    const Bytes file = ReadBytes(path);
+    EXPECT_EQ(Le32(file, 22), 3u);
+    EXPECT_EQ(Bytes(file.begin() + 54, file.end()), Memory(0, 36));
+}
+
+TEST_F(SaveTest, SixteenBitSurfaceBecomes24BitsFile) {
+    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 3, 2, 16, 1), 1);
+    // Input rows of 8 bytes: three pixels and 2 bytes of padding.
+    const uint16_t top[3] = {0x7FFF, 0x8000, 0x7C00};
+    const uint16_t bottom[3] = {0x03E0, 0x801F, 0x1234};
+    for (int x = 0; x < 3; ++x) {
+        Surface.pixels[2 * x] = top[x] & 0xFF;
+        Surface.pixels[2 * x + 1] = top[x] >> 8;
+        Surface.pixels[8 + 2 * x] = bottom[x] & 0xFF;
+        Surface.pixels[8 + 2 * x + 1] = bottom[x] >> 8;
+    }
+    Surface.pixels[6] = Surface.pixels[7] = 0xEE;
+    const std::string path = dir.File("c.bmp");
+    ASSERT_EQ(Save(path), 1);
+    const Bytes file = ReadBytes(path);
+    ASSERT_EQ(file.size(), 78u);
+    EXPECT_EQ(Le32(file, 2), 78u);
+    EXPECT_EQ(Le32(file, 10), 54u);
+    EXPECT_EQ(Le32(file, 22), 2u);
+    EXPECT_EQ(Le16(file, 28), 24);
+    EXPECT_EQ(Le32(file, 34), 24u);
+    // 0x1234: blue 0x14, green 0x11, red 0x04, each times 8; padding 0.
+    const Bytes rows = {0, 248, 0, 248, 0, 0, 0xA0, 0x88, 0x20, 0, 0, 0,  // the memory's row 1
+                        248, 248, 248, 0, 0, 0, 0, 0, 248, 0, 0, 0};      // then row 0
+    EXPECT_EQ(Bytes(file.begin() + 54, file.end()), rows);
+    EXPECT_EQ(Surface.header.biBitCount, 16);
+    EXPECT_EQ(Surface.header.biHeight, -2);
+}
+
+TEST_F(SaveTest, PaddingOfADecodedFivePixelImageIsZero) {
+    const std::string qgf = dir.File("five.qgf");
+    WriteBytes(qgf, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 3)));
+    ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, qgf.c_str(), 1), 1);
+    const std::string path = dir.File("five.bmp");
+    ASSERT_EQ(Save(path), 1);
+    const Bytes file = ReadBytes(path);
+    ASSERT_EQ(file.size(), 54u + 16 * 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(file[54 + row * 16 + 15], 0) << "row " << row;
+    }
+}
+
+TEST_F(SaveTest, EmptySurfaceWritesNothingAndShowsNothing) {
+    const std::string path = dir.File("none.bmp");
+    EXPECT_EQ(Save(path), 0);
+    EXPECT_TRUE(dir.Entries().empty());
+    EXPECT_TRUE(Recorder.boxes.empty());
+}
+
+TEST_F(SaveTest, ReplacesAnExistingFileKeepingItsPermissions) {
+    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 2, 2, 24, 1), 1);
+    const std::string path = dir.File("old.bmp");
+    WriteBytes(path, Bytes(5000, 'o'));
+    chmod(path.c_str(), 0640);
+    ASSERT_EQ(Save(path), 1);
+    EXPECT_EQ(ReadBytes(path).size(), 54u + 16);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"old.bmp"});
+}
+
+struct OpenFailureCase {
+    const char* name;
+    std::string (*path)(const TempDir&);
+};
+
+class SaveOpenFailure : public SaveTest, public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(SaveOpenFailure, ShowsTheNotFoundBoxAndLeavesNothing) {
+    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 2, 2, 24, 1), 1);
+    mkdir(dir.File("folder").c_str(), 0755);
+    const std::string path = GetParam().path(dir);
+    EXPECT_EQ(Save(path), 0);
+    EXPECT_EQ(BoxTexts(), "File Not Found : at open write file [" + path + "]");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"folder"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SaveOpenFailure,
+    ::testing::Values(
+        OpenFailureCase{"missingDirectory", [](const TempDir& d) { return d.File("no/x.bmp"); }},
+        OpenFailureCase{"targetIsADirectory", [](const TempDir& d) { return d.File("folder"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveTest, WriteToAFullDeviceShowsTheWriteBox) {
+    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 64, 64, 24, 1), 1);
+    EXPECT_EQ(Save("/dev/full"), 0);
+    EXPECT_EQ(BoxTexts(), "File Write Error : at write file [/dev/full]");
+    EXPECT_EQ(Surface.header.biHeight, -64);
+}
+
+// A disk that fills part way, made with a file size limit in a child process: the save
+// fails with the write box and the previous file stays as it was, with nothing beside it.
+TEST_F(SaveTest, FailureAfterPartOfTheFileKeepsThePreviousFile) {
+    const std::string path = dir.File("keep.bmp");
+    const Bytes previous(3000, 'p');
+    WriteBytes(path, previous);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ZBmake(TestWindow(), &Surface, 100, 100, 24, 1);
+        const int result = Save(path);
+        const bool box = BoxTexts() == "File Write Error : at write file [" + path + "]";
+        _exit(result == 0 && box ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes(path), previous);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bmp"});
+}
+
+}  // namespace

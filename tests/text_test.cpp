@@ -1,0 +1,102 @@
+#include "errors/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "errors/error_box.h"
+#include "tests/recording_platform.h"
+
+namespace {
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetRecorder(); }
+};
+
+// A buffer with guard bytes on both sides, to see that nothing is written past it.
+struct Guarded {
+    static constexpr size_t kGuard = 16;
+    char bytes[kGuard + 256 + kGuard];
+    Guarded() { std::memset(bytes, 0x5A, sizeof bytes); }
+    char* buffer() { return bytes + kGuard; }
+    bool GuardsIntact(size_t size) const {
+        for (size_t i = 0; i < kGuard; ++i) {
+            if (bytes[i] != 0x5A || bytes[kGuard + size + i] != 0x5A) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(TextTest, MessageTextTakesA1039CharacterPathCutTo1023) {
+    const std::string path(1039, 'q');
+    FormatText(MessageText, sizeof MessageText, "open read file [%s]", path.c_str());
+    EXPECT_EQ(std::strlen(MessageText), 1023u);
+    EXPECT_EQ(std::string(MessageText), ("open read file [" + path).substr(0, 1023));
+}
+
+struct CutCase {
+    const char* name;
+    int codePage;
+    std::string text;
+    size_t size;  // of the buffer
+    std::string expected;
+};
+
+class CutTest : public TextTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutTest, TextThatDoesNotFitIsCutAtACharacterBoundary) {
+    const CutCase& c = GetParam();
+    Recorder.codePage = c.codePage;
+    for (int way = 0; way < 3; ++way) {
+        Guarded g;
+        if (way == 0) {
+            FormatText(g.buffer(), c.size, "%s", c.text.c_str());
+        } else if (way == 1) {
+            CopyText(g.buffer(), c.size, c.text.c_str());
+        } else {
+            g.buffer()[0] = '\0';
+            AppendText(g.buffer(), c.size, c.text.c_str());
+        }
+        EXPECT_EQ(std::string(g.buffer()), c.expected) << c.name << " way " << way;
+        EXPECT_TRUE(g.GuardsIntact(c.size)) << c.name << " way " << way;
+    }
+}
+
+// "あ" is E3 81 82 in UTF-8; in Shift-JIS "表" is 95 5C, whose trail byte is a backslash.
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, CutTest,
+    ::testing::Values(
+        CutCase{"ascii", kCodePageUtf8, "abcdef", 4, "abc"},
+        CutCase{"fits", kCodePageUtf8, "ab", 4, "ab"},
+        CutCase{"utf8 inside", kCodePageUtf8, "a\xE3\x81\x82", 4, "a"},
+        CutCase{"utf8 whole", kCodePageUtf8, "a\xE3\x81\x82z", 5, "a\xE3\x81\x82"},
+        CutCase{"utf8 four bytes", kCodePageUtf8, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7,
+                "\xF0\x9F\x98\x80"},
+        CutCase{"sjis lead at end", kCodePageShiftJis, "ab\x95\x5C", 4, "ab"},
+        CutCase{"sjis whole", kCodePageShiftJis, "a\x95\x5C" "b", 4, "a\x95\x5C"},
+        // Trail bytes that look like lead bytes: only a scan from the start tells.
+        CutCase{"sjis trail like lead", kCodePageShiftJis, "\x95\x95\x95\x95\x95", 4, "\x95\x95"},
+        CutCase{"sjis kana single", kCodePageShiftJis, "\xB1\xB2\xB3\xB4", 3, "\xB1\xB2"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                ch = '_';
+            }
+        }
+        return name;
+    });
+
+TEST_F(TextTest, AppendCutsOnlyTheAppendedPart) {
+    Guarded g;
+    CopyText(g.buffer(), 8, "abc");
+    AppendText(g.buffer(), 8, "\xE3\x81\x82\xE3\x81\x82");
+    EXPECT_EQ(std::string(g.buffer()), "abc\xE3\x81\x82");
+    EXPECT_TRUE(g.GuardsIntact(8));
+}
+
+}  // namespace
