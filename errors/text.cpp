@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsShiftJisLead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 size_t ShiftJisBoundary(const unsigned char* text, size_t limit) {
     // A trail byte can look like a lead byte, so only a scan from the start tells them apart.

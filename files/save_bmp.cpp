@@ -41,7 +41,9 @@ void PutInfoHeader(uint8_t* at, const BitmapInfoHeader& header) {
     Put32(at + 36, header.biClrImportant);
 }
 
-bool IsBottomUp(const ZBsurface* surface) { return surface->header.biHeight == surface->height; }
+bool IsBottomUp(const ZBsurface* surface) {
+    return surface->header.biHeight == surface->height;
+}
 
 int ReportOpenFailure(WindowHandle window, const char* path) {
     FormatText(MessageText, sizeof MessageText, "open write file [%s]", path);
@@ -56,9 +58,13 @@ int ReportWriteFailure(WindowHandle window, const char* path, OutputFile& out) {
     return 0;
 }
 
-uint32_t Stride24(int32_t width) { return (static_cast<uint32_t>(width) * 3 + 3) & ~3u; }
+uint32_t Stride24(int32_t width) {
+    return (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+}
 
-uint32_t Stride16(int32_t width) { return (static_cast<uint32_t>(width) * 2 + 3) & ~3u; }
+uint32_t Stride16(int32_t width) {
+    return (static_cast<uint32_t>(width) * 2 + 3) & ~3u;
+}
 
 void ConvertRow16(const uint8_t* source, uint8_t* destination, int32_t width) {
     for (int32_t x = 0; x < width; ++x) {

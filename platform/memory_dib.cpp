@@ -136,4 +136,6 @@ PaletteHandle MemoryPaletteCreate(const LogPalette* palette) {
     return result;
 }
 
-void MemoryPaletteDelete(PaletteHandle palette) { delete palette; }
+void MemoryPaletteDelete(PaletteHandle palette) {
+    delete palette;
+}

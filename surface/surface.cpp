@@ -48,8 +48,8 @@ int ZBmake(WindowHandle window, ZBsurface* surface, int32_t width, int32_t heigh
     header.biBitCount = static_cast<uint16_t>(bitsPerPixel);
     header.biCompression = 0;
     // A size beyond 32 bits is stored cut; the bitmap creation refuses such a size anyway.
-    header.biSizeImage = static_cast<uint32_t>(StrideFor(width, bitsPerPixel) *
-                                               static_cast<uint64_t>(static_cast<uint32_t>(height)));
+    header.biSizeImage = static_cast<uint32_t>(
+        StrideFor(width, bitsPerPixel) * static_cast<uint64_t>(static_cast<uint32_t>(height)));
     header.biXPelsPerMeter = 0;
     header.biYPelsPerMeter = 0;
     header.biClrUsed = colors;
@@ -65,8 +65,8 @@ int ZBmake(WindowHandle window, ZBsurface* surface, int32_t width, int32_t heigh
         return 0;
     }
 
-    surface->dibSection =
-        CreateDibSection(surface->memoryDC, &surface->header, surface->colorTable, &surface->pixels);
+    surface->dibSection = CreateDibSection(surface->memoryDC, &surface->header, surface->colorTable,
+                                           &surface->pixels);
     if (surface->dibSection == nullptr) {
         DeleteMemoryContext(surface->memoryDC);
         surface->memoryDC = nullptr;

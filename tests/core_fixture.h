@@ -11,7 +11,7 @@
 #include "tests/recording_platform.h"
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::memset(&Surface, 0, sizeof Surface);
         ResetRecorder();

@@ -27,6 +27,10 @@ std::string KindName(const Kind& k) {
            (k.transparency ? "_tRNS" : "");
 }
 
+void PrintTo(const Kind& k, std::ostream* os) {
+    *os << KindName(k);
+}
+
 PngImage MakeImage(const Kind& k) {
     // 7 x 5: odd enough for every interlace pass to be partial, and for buffered rows.
     PngImage image = PatternImage(k.colorType, k.bitDepth, 7, 5, k.interlaced);
@@ -126,8 +130,8 @@ Bytes ExpectedBgr(const PngImage& image) {
         // show through; without one, grey and RGB images show it as it is.
         if (image.transparent && image.background) {
             const png_color_16& t = *image.transparent;
-            const bool match = color ? s[0] == t.red && s[1] == t.green && s[2] == t.blue
-                                     : s[0] == t.gray;
+            const bool match =
+                color ? s[0] == t.red && s[1] == t.green && s[2] == t.blue : s[0] == t.gray;
             if (match) {
                 alpha = 0;
             }
@@ -141,7 +145,7 @@ Bytes ExpectedBgr(const PngImage& image) {
 }
 
 class DecodeKinds : public CoreTest, public ::testing::WithParamInterface<Kind> {
-protected:
+  protected:
     TempDir dir;
 };
 
@@ -166,10 +170,8 @@ TEST_P(DecodeKinds, ShowsTheTruePictureAsBgr) {
 
 std::vector<Kind> AllKinds() {
     const std::vector<std::pair<int, std::vector<int>>> depths = {
-        {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}},
-        {PNG_COLOR_TYPE_RGB, {8, 16}},
-        {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},
-        {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+        {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_RGB, {8, 16}},
+        {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},  {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
         {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}},
     };
     std::vector<Kind> kinds;

@@ -15,6 +15,10 @@ struct BoxCase {
     const char* expected;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.code << " \"" << (c.detail ? c.detail : "(none)") << "\"";
+}
+
 class ErrorBoxTest : public CoreTest, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(ErrorBoxTest, ShowsTheCodesTextAndJoinerUnderTheSharedCaption) {
@@ -29,19 +33,18 @@ TEST_P(ErrorBoxTest, ShowsTheCodesTextAndJoinerUnderTheSharedCaption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, ErrorBoxTest,
-    ::testing::Values(
-        BoxCase{-1, nullptr, "Memory allocation Error Not Enough Memory"},
-        BoxCase{-1, "x", "Memory allocation Error Not Enough Memory : at x"},
-        BoxCase{-2, "open read file [a.qgf]", "File Not Found : at open read file [a.qgf]"},
-        BoxCase{-3, nullptr, "File Read Error"},
-        BoxCase{-4, "write file [b.bmp]", "File Write Error : at write file [b.bmp]"},
-        BoxCase{-5, "header id error", "Error : header id error"},
-        BoxCase{-5, "", "Error"},  // an empty detail gets no joiner
-        BoxCase{-2, "", "File Not Found"},
-        BoxCase{0, "detail", "Unknown Type Error"},
-        BoxCase{1, "detail", "Unknown Type Error"},
-        BoxCase{-6, "detail", "Unknown Type Error"},
-        BoxCase{-6, nullptr, "Unknown Type Error"}));
+    ::testing::Values(BoxCase{-1, nullptr, "Memory allocation Error Not Enough Memory"},
+                      BoxCase{-1, "x", "Memory allocation Error Not Enough Memory : at x"},
+                      BoxCase{-2, "open read file [a.qgf]",
+                              "File Not Found : at open read file [a.qgf]"},
+                      BoxCase{-3, nullptr, "File Read Error"},
+                      BoxCase{-4, "write file [b.bmp]", "File Write Error : at write file [b.bmp]"},
+                      BoxCase{-5, "header id error", "Error : header id error"},
+                      BoxCase{-5, "", "Error"},  // an empty detail gets no joiner
+                      BoxCase{-2, "", "File Not Found"}, BoxCase{0, "detail", "Unknown Type Error"},
+                      BoxCase{1, "detail", "Unknown Type Error"},
+                      BoxCase{-6, "detail", "Unknown Type Error"},
+                      BoxCase{-6, nullptr, "Unknown Type Error"}));
 
 TEST_F(CoreTest, ErrorBoxShowsALongDetailToItsEnd) {
     const std::string path = "/" + std::string(1038, 'p');

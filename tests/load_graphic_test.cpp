@@ -13,7 +13,7 @@
 namespace {
 
 class LoadTest : public CoreTest {
-protected:
+  protected:
     void SetUp() override {
         CoreTest::SetUp();
         ViewSettings.mainWindow = TestWindow();
@@ -26,7 +26,9 @@ protected:
 };
 
 // A small RGB image whose rows are buffered (5 wide: 15 bytes decoded, 16 in the surface).
-Bytes SmallQgf() { return EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 4)); }
+Bytes SmallQgf() {
+    return EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 4));
+}
 
 struct FailureCase {
     const char* name;
@@ -34,6 +36,10 @@ struct FailureCase {
     std::string expected;         // the box text; {path} stands for the path
     bool newSurface;              // whether the failure came after the new surface was made
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string WithPath(std::string text, const std::string& path) {
     const size_t at = text.find("{path}");

@@ -137,7 +137,8 @@ Bytes PngToQgf(const Bytes& png, uint8_t filler) {
 }
 
 uint32_t ChunkCrc(const uint8_t* typeAndData, size_t length) {
-    return static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), typeAndData, static_cast<uInt>(length)));
+    return static_cast<uint32_t>(
+        crc32(crc32(0, nullptr, 0), typeAndData, static_cast<uInt>(length)));
 }
 
 size_t FindChunk(const Bytes& stream, const char* type) {
@@ -146,8 +147,8 @@ size_t FindChunk(const Bytes& stream, const char* type) {
         return 8;
     }
     for (size_t at = 33; at + 8 <= stream.size();) {
-        const uint32_t length = (stream[at] << 24) | (stream[at + 1] << 16) |
-                                (stream[at + 2] << 8) | stream[at + 3];
+        const uint32_t length =
+            (stream[at] << 24) | (stream[at + 1] << 16) | (stream[at + 2] << 8) | stream[at + 3];
         if (std::memcmp(&stream[at + 4], type, 4) == 0) {
             return at;
         }

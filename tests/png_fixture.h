@@ -39,7 +39,9 @@ Bytes EncodePng(const PngImage& image);
 // The QGF file of a PNG stream: "QueltGF", nine filler bytes, then the PNG from byte 16 on.
 Bytes PngToQgf(const Bytes& png, uint8_t filler = 0);
 
-inline Bytes EncodeQgf(const PngImage& image) { return PngToQgf(EncodePng(image)); }
+inline Bytes EncodeQgf(const PngImage& image) {
+    return PngToQgf(EncodePng(image));
+}
 
 // The CRC of a chunk, over its type and data, as PNG stores it.
 uint32_t ChunkCrc(const uint8_t* typeAndData, size_t length);

@@ -15,11 +15,17 @@ PlatformContext windowContext = {&testWindow, nullptr};
 
 }  // namespace
 
-WindowHandle TestWindow() { return &testWindow; }
+WindowHandle TestWindow() {
+    return &testWindow;
+}
 
-void ResetRecorder() { Recorder = RecordingPlatform{}; }
+void ResetRecorder() {
+    Recorder = RecordingPlatform{};
+}
 
-int ActiveCodePage() { return Recorder.codePage; }
+int ActiveCodePage() {
+    return Recorder.codePage;
+}
 
 void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned style) {
     Recorder.calls.push_back("ShowMessageBox");

@@ -20,10 +20,12 @@ uint32_t Le32(const Bytes& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
 }
 
-uint16_t Le16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint16_t Le16(const Bytes& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 
 class SaveTest : public CoreTest {
-protected:
+  protected:
     // Fills the pixel memory, padding included, with bytes that tell their offset.
     void FillPixels() {
         for (uint32_t i = 0; i < Surface.header.biSizeImage; ++i) {
@@ -46,10 +48,10 @@ TEST_F(SaveTest, TopDown3x2GivesThe78ByteFileBottomRowFirst) {
     const Bytes file = ReadBytes(path);
     ASSERT_EQ(file.size(), 78u);
     const Bytes head(file.begin(), file.begin() + 54);
-    const Bytes expected = {
-        'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0,  //
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes expected = {'B', 'M', 78, 0, 0,  0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                            40,  0,   0,  0, 3,  0, 0, 0, 2, 0, 0,  0, 1, 0, 24, 0,
+                            0,   0,   0,  0, 24, 0, 0, 0,  //
+                            0,   0,   0,  0, 0,  0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0};
     EXPECT_EQ(head, expected);
     EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 66), Memory(12, 12));  // padding too
     EXPECT_EQ(Bytes(file.begin() + 66, file.end()), Memory(0, 12));
@@ -65,6 +67,10 @@ struct SizeCase {
     uint32_t fileSize;
     uint32_t pixelOffset;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << "x" << c.bits;
+}
 
 class SaveSizes : public SaveTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -129,8 +135,8 @@ TEST_F(SaveTest, SixteenBitSurfaceBecomes24BitsFile) {
     EXPECT_EQ(Le16(file, 28), 24);
     EXPECT_EQ(Le32(file, 34), 24u);
     // 0x1234: blue 0x14, green 0x11, red 0x04, each times 8; padding 0.
-    const Bytes rows = {0, 248, 0, 248, 0, 0, 0xA0, 0x88, 0x20, 0, 0, 0,  // the memory's row 1
-                        248, 248, 248, 0, 0, 0, 0, 0, 248, 0, 0, 0};      // then row 0
+    const Bytes rows = {0,   248, 0,   248, 0, 0, 0xA0, 0x88, 0x20, 0, 0, 0,   // the memory's row 1
+                        248, 248, 248, 0,   0, 0, 0,    0,    248,  0, 0, 0};  // then row 0
     EXPECT_EQ(Bytes(file.begin() + 54, file.end()), rows);
     EXPECT_EQ(Surface.header.biBitCount, 16);
     EXPECT_EQ(Surface.header.biHeight, -2);
@@ -173,6 +179,10 @@ struct OpenFailureCase {
     const char* name;
     std::string (*path)(const TempDir&);
 };
+
+void PrintTo(const OpenFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SaveOpenFailure : public SaveTest, public ::testing::WithParamInterface<OpenFailureCase> {};
 

@@ -23,6 +23,10 @@ struct MakeCase {
     uint64_t stride;
 };
 
+void PrintTo(const MakeCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << "x" << c.bits << (c.topDown ? " top-down" : "");
+}
+
 class ZBmakeValues : public CoreTest, public ::testing::WithParamInterface<MakeCase> {};
 
 TEST_P(ZBmakeValues, FillsTheHeaderAndMakesAZeroFilledBitmap) {
@@ -57,15 +61,14 @@ TEST_P(ZBmakeValues, FillsTheHeaderAndMakesAZeroFilledBitmap) {
     EXPECT_TRUE(Recorder.boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedValues, ZBmakeValues,
-    ::testing::Values(MakeCase{640, 480, 24, 1, -480, 921600, 0, 1920},
-                      MakeCase{640, 480, 24, 0, 480, 921600, 0, 1920},
-                      MakeCase{641, 3, 24, 1, -3, 1924 * 3, 0, 1924},
-                      MakeCase{100, 100, 8, 1, -100, 10000, 256, 100},
-                      MakeCase{3, 3, 4, 0, 3, 12, 16, 4},
-                      MakeCase{5, 2, 32, 1, -2, 40, 0, 20},
-                      MakeCase{5, 2, 16, 1, -2, 24, 0, 12}));
+INSTANTIATE_TEST_SUITE_P(WorkedValues, ZBmakeValues,
+                         ::testing::Values(MakeCase{640, 480, 24, 1, -480, 921600, 0, 1920},
+                                           MakeCase{640, 480, 24, 0, 480, 921600, 0, 1920},
+                                           MakeCase{641, 3, 24, 1, -3, 1924 * 3, 0, 1924},
+                                           MakeCase{100, 100, 8, 1, -100, 10000, 256, 100},
+                                           MakeCase{3, 3, 4, 0, 3, 12, 16, 4},
+                                           MakeCase{5, 2, 32, 1, -2, 40, 0, 20},
+                                           MakeCase{5, 2, 16, 1, -2, 24, 0, 12}));
 
 TEST_F(CoreTest, ZBmakeAt8BitsBuildsAReservedPaletteOfAllEntries) {
     for (int i = 0; i < 256; ++i) {
@@ -115,6 +118,10 @@ struct FailCase {
     FailStep step;
     const char* text;
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class ZBmakeFailure : public CoreTest, public ::testing::WithParamInterface<FailCase> {};
 

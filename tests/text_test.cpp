@@ -11,7 +11,7 @@
 namespace {
 
 class TextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetRecorder(); }
 };
 
@@ -46,6 +46,10 @@ struct CutCase {
     std::string expected;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CutTest : public TextTest, public ::testing::WithParamInterface<CutCase> {};
 
 TEST_P(CutTest, TextThatDoesNotFitIsCutAtACharacterBoundary) {
@@ -77,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"utf8 four bytes", kCodePageUtf8, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7,
                 "\xF0\x9F\x98\x80"},
         CutCase{"sjis lead at end", kCodePageShiftJis, "ab\x95\x5C", 4, "ab"},
-        CutCase{"sjis whole", kCodePageShiftJis, "a\x95\x5C" "b", 4, "a\x95\x5C"},
+        CutCase{"sjis whole", kCodePageShiftJis,
+                "a\x95\x5C"
+                "b",
+                4, "a\x95\x5C"},
         // Trail bytes that look like lead bytes: only a scan from the start tells.
         CutCase{"sjis trail like lead", kCodePageShiftJis, "\x95\x95\x95\x95\x95", 4, "\x95\x95"},
         CutCase{"sjis kana single", kCodePageShiftJis, "\xB1\xB2\xB3\xB4", 3, "\xB1\xB2"}),

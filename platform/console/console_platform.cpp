@@ -13,7 +13,9 @@ PlatformContext screenContext = {nullptr, nullptr};
 
 }  // namespace
 
-int ActiveCodePage() { return kCodePageUtf8; }
+int ActiveCodePage() {
+    return kCodePageUtf8;
+}
 
 void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* caption,
                     unsigned /*style*/) {
@@ -43,7 +45,9 @@ void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* captio
     }
 }
 
-DrawingContext GetWindowContext(WindowHandle /*window*/) { return &screenContext; }
+DrawingContext GetWindowContext(WindowHandle /*window*/) {
+    return &screenContext;
+}
 
 void ReleaseWindowContext(WindowHandle /*window*/, DrawingContext /*context*/) {}
 
@@ -51,7 +55,9 @@ DrawingContext CreateMemoryContext(DrawingContext /*model*/) {
     return MemoryContextCreate(nullptr);
 }
 
-void DeleteMemoryContext(DrawingContext context) { MemoryContextDelete(context); }
+void DeleteMemoryContext(DrawingContext context) {
+    MemoryContextDelete(context);
+}
 
 BitmapHandle CreateDibSection(DrawingContext /*context*/, const BitmapInfoHeader* header,
                               const RgbQuad* colors, uint8_t** pixels) {
@@ -62,13 +68,19 @@ BitmapHandle SelectBitmap(DrawingContext context, BitmapHandle bitmap) {
     return MemoryBitmapSelect(context, bitmap);
 }
 
-void DeleteBitmap(BitmapHandle bitmap) { MemoryBitmapDelete(bitmap); }
+void DeleteBitmap(BitmapHandle bitmap) {
+    MemoryBitmapDelete(bitmap);
+}
 
 uint32_t SetDibColorTable(DrawingContext context, uint32_t first, uint32_t count,
                           const RgbQuad* colors) {
     return MemoryBitmapSetColors(context, first, count, colors);
 }
 
-PaletteHandle CreatePalette(const LogPalette* palette) { return MemoryPaletteCreate(palette); }
+PaletteHandle CreatePalette(const LogPalette* palette) {
+    return MemoryPaletteCreate(palette);
+}
 
-void DeletePalette(PaletteHandle palette) { MemoryPaletteDelete(palette); }
+void DeletePalette(PaletteHandle palette) {
+    MemoryPaletteDelete(palette);
+}
