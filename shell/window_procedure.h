@@ -1,0 +1,12 @@
+// The main window's procedure: the one door through which the user's actions reach the
+// viewer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+intptr_t MainWndProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Sets the Option menu's check marks from the settings.
+void UpdateOptionChecks(WindowHandle window);
