@@ -255,8 +255,8 @@ void StretchImage(DrawingContext destination, int32_t x, int32_t y, int32_t widt
     }
     const auto count = static_cast<int32_t>(xs.end - xs.begin);
     for (int64_t ty = ys.begin; ty < ys.end; ++ty) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(stretched.scaled.constScanLine(static_cast<int>(ty - y)));
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            stretched.scaled.constScanLine(static_cast<int>(ty - y)));
         WriteTargetRow(target, static_cast<int32_t>(ty), static_cast<int32_t>(xs.begin), count,
                        row + (xs.begin - x));
     }

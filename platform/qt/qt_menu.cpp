@@ -69,7 +69,8 @@ QMenuBar* BuildMenuBar(PlatformWindow* window, const MenuResource& menu, QWidget
                 }
                 break;
             case MenuEntryKind::Command: {
-                QAction* action = open.empty() ? bar->addAction(text) : open.back()->addAction(text);
+                QAction* action =
+                    open.empty() ? bar->addAction(text) : open.back()->addAction(text);
                 AddCommand(window, action, entry.id);
                 if (open.empty()) {
                     window->menuPositions.push_back(action);

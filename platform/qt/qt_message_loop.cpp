@@ -121,8 +121,7 @@ void DispatchToWindow(const WindowMessage* message) {
         ReleaseMessage(*message);
         return;
     }
-    message->window->procedure(message->window, message->message, message->wParam,
-                               message->lParam);
+    message->window->procedure(message->window, message->message, message->wParam, message->lParam);
 }
 
 intptr_t SendToWindow(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -123,7 +123,8 @@ QImage BitmapToRgb32(const PlatformBitmap& bitmap, const QRect& source) {
     }
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y - source.top()));
-        ReadBitmapRow(bitmap, y, inside.left(), inside.width(), out + (inside.left() - source.left()));
+        ReadBitmapRow(bitmap, y, inside.left(), inside.width(),
+                      out + (inside.left() - source.left()));
     }
     return image;
 }

@@ -65,8 +65,8 @@ int ToLogical(int device, double ratio) {
 QMargins FrameMargins(const QWidget* widget) {
     const QRect frame = widget->frameGeometry();
     const QRect inner = widget->geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(),
-            frame.right() - inner.right(), frame.bottom() - inner.bottom()};
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
 }
 
 int MenuBarHeight(const PlatformWindow* window, int logicalWidth) {
@@ -125,8 +125,8 @@ int RegisterWindowClass(const WindowClassRecord* windowClass) {
 WindowHandle CreateMainWindow(const WindowCreation* creation) {
     const RegisteredClass* windowClass =
         creation == nullptr ? nullptr : FindClass(creation->className);
-    if (windowClass == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) ==
-                                      nullptr) {
+    if (windowClass == nullptr ||
+        qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return nullptr;
     }
     windows.push_back(std::make_unique<PlatformWindow>());

@@ -100,9 +100,11 @@ void AnswerNextModal(std::function<void(QWidget*)> answer) {
     auto* poll = new QTimer(qApp);
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, elapsed, answer] {
+    // The widget open now, if any, is the one being answered: the next is another.
+    QPointer<QWidget> current = QApplication::activeModalWidget();
+    QObject::connect(poll, &QTimer::timeout, [poll, elapsed, answer, current] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
+        if (modal == nullptr || !modal->isVisible() || modal == current) {
             if (elapsed->elapsed() > 5000) {
                 ADD_FAILURE() << "no modal dialog or box opened";
                 poll->deleteLater();
@@ -116,7 +118,8 @@ void AnswerNextModal(std::function<void(QWidget*)> answer) {
         answer(modal);
         QTimer::singleShot(5000, qApp, [answered] {
             if (answered != nullptr && answered->isVisible()) {
-                ADD_FAILURE() << "the answer left the modal widget open";
+                ADD_FAILURE() << "the answer left the modal widget open: "
+                              << answered->metaObject()->className();
                 if (auto* dialog = qobject_cast<QDialog*>(answered.data())) {
                     dialog->reject();
                 }
@@ -171,8 +174,8 @@ WindowHandle BackendTest::MakeWindow(uint32_t classStyle, bool show) {
     const WindowClassRecord record = {classStyle, RecordingProcedure, "FirstIco", "FirstMenu",
                                       kTestClass};
     EXPECT_NE(RegisterWindowClass(&record), 0);
-    const WindowCreation creation = {kTestClass, "Amber Quill View", WS_OVERLAPPEDWINDOW, 0, 0,
-                                     640, 480};
+    const WindowCreation creation = {kTestClass, "Amber Quill View", WS_OVERLAPPEDWINDOW, 0, 0, 640,
+                                     480};
     window = CreateMainWindow(&creation);
     EXPECT_NE(window, nullptr);
     if (window != nullptr && show) {

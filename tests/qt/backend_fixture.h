@@ -46,9 +46,9 @@ void PumpMessages();
 // the quit with 99 after `seconds`.
 int RunMessageLoop(int seconds = 10);
 
-// Calls `answer` with the next modal widget that opens (a dialog or box), from inside its
-// modal loop. The test fails if none opens within five seconds, and a modal widget still
-// open five seconds after the answer is rejected, so that no test hangs.
+// Calls `answer` with the next modal widget that opens (a dialog or box; not the one open
+// now), from inside its modal loop. The test fails if none opens within five seconds, and a modal
+// widget still open five seconds after the answer is rejected, so that no test hangs.
 void AnswerNextModal(std::function<void(QWidget*)> answer);
 
 // Whether a message of this code was logged, and how many.

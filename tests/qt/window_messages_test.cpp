@@ -112,12 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"Right", Qt::RightButton, kRedrawClass, false, {WM_RBUTTONDOWN}},
         ClickCase{"MiddleIsNotOurs", Qt::MiddleButton, kRedrawClass, false, {}},
         // The second press of a double click is a double-click message, which does not step.
-        ClickCase{"LeftDouble", Qt::LeftButton, kRedrawClass, true,
-                  {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
-        ClickCase{"RightDouble", Qt::RightButton, kRedrawClass, true,
-                  {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK}},
+        ClickCase{
+            "LeftDouble", Qt::LeftButton, kRedrawClass, true, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
+        ClickCase{
+            "RightDouble", Qt::RightButton, kRedrawClass, true, {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK}},
         // A class without double clicks gets two presses.
-        ClickCase{"LeftDoubleWithoutDoubleClicks", Qt::LeftButton, CS_VREDRAW | CS_HREDRAW, true,
+        ClickCase{"LeftDoubleWithoutDoubleClicks",
+                  Qt::LeftButton,
+                  CS_VREDRAW | CS_HREDRAW,
+                  true,
                   {WM_LBUTTONDOWN, WM_LBUTTONDOWN}}),
     [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
@@ -165,19 +168,18 @@ TEST_P(Keys, BecomeKeyMessagesWithTheirVirtualKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     WindowMessages, Keys,
-    ::testing::Values(KeyCase{"Enter", Qt::Key_Return, {}, WM_KEYDOWN, VK_RETURN},
-                      KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, WM_KEYDOWN,
-                              VK_RETURN},
-                      KeyCase{"Space", Qt::Key_Space, {}, WM_KEYDOWN, VK_SPACE},
-                      KeyCase{"S", Qt::Key_S, {}, WM_KEYDOWN, VK_S},
-                      KeyCase{"ShiftS", Qt::Key_S, Qt::ShiftModifier, WM_KEYDOWN, VK_S},
-                      KeyCase{"E", Qt::Key_E, {}, WM_KEYDOWN, VK_E},
-                      KeyCase{"ControlE", Qt::Key_E, Qt::ControlModifier, WM_KEYDOWN, VK_E},
-                      KeyCase{"Escape", Qt::Key_Escape, {}, WM_KEYDOWN, 0x1B},
-                      // With Alt held, a key is the system's; Alt+F4 is the close.
-                      KeyCase{"AltX", Qt::Key_X, Qt::AltModifier, WM_SYSKEYDOWN, 'X'},
-                      KeyCase{"AltEnter", Qt::Key_Return, Qt::AltModifier, WM_SYSKEYDOWN,
-                              VK_RETURN}),
+    ::testing::Values(
+        KeyCase{"Enter", Qt::Key_Return, {}, WM_KEYDOWN, VK_RETURN},
+        KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, WM_KEYDOWN, VK_RETURN},
+        KeyCase{"Space", Qt::Key_Space, {}, WM_KEYDOWN, VK_SPACE},
+        KeyCase{"S", Qt::Key_S, {}, WM_KEYDOWN, VK_S},
+        KeyCase{"ShiftS", Qt::Key_S, Qt::ShiftModifier, WM_KEYDOWN, VK_S},
+        KeyCase{"E", Qt::Key_E, {}, WM_KEYDOWN, VK_E},
+        KeyCase{"ControlE", Qt::Key_E, Qt::ControlModifier, WM_KEYDOWN, VK_E},
+        KeyCase{"Escape", Qt::Key_Escape, {}, WM_KEYDOWN, 0x1B},
+        // With Alt held, a key is the system's; Alt+F4 is the close.
+        KeyCase{"AltX", Qt::Key_X, Qt::AltModifier, WM_SYSKEYDOWN, 'X'},
+        KeyCase{"AltEnter", Qt::Key_Return, Qt::AltModifier, WM_SYSKEYDOWN, VK_RETURN}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowMessages, EveryAutoRepeatedPressIsAMessageOfItsOwn) {
@@ -266,9 +268,8 @@ TEST_F(WindowMessages, ClosingSendsCloseThenDestroyAndTheLoopEndsWithZero) {
 
 TEST_F(WindowMessages, AltF4LeftToDefaultProcessingCloses) {
     MakeWindow(kRedrawClass);
-    QTimer::singleShot(0, [this] {
-        QTest::keyClick(ClientWidgetOf(window), Qt::Key_F4, Qt::AltModifier);
-    });
+    QTimer::singleShot(
+        0, [this] { QTest::keyClick(ClientWidgetOf(window), Qt::Key_F4, Qt::AltModifier); });
     EXPECT_EQ(RunMessageLoop(), 0);
     EXPECT_EQ(CountOf(WM_CLOSE), 1);
     EXPECT_EQ(CountOf(WM_DESTROY), 1);
@@ -383,14 +384,16 @@ TEST_P(Titles, AreShownAsTheyStand) {
     EXPECT_EQ(MainWidgetOf(window)->windowHandle()->title().toStdString(), GetParam().title);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowMessages, Titles,
-    ::testing::Values(TitleCase{"Initial", "Amber Quill View"}, TitleCase{"NoData", "No Data"},
-                      TitleCase{"Step", "(1):[1/1]|/home/u/写真/photo.qgf"},
-                      // Qt's modified marker must not eat part of a path.
-                      TitleCase{"Marker", "(1):[1/1]|/tmp/[*]/a.qgf"},
-                      TitleCase{"Saved", "/tmp/a.qgf is saved."}),
-    [](const ::testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WindowMessages, Titles,
+                         ::testing::Values(TitleCase{"Initial", "Amber Quill View"},
+                                           TitleCase{"NoData", "No Data"},
+                                           TitleCase{"Step", "(1):[1/1]|/home/u/写真/photo.qgf"},
+                                           // Qt's modified marker must not eat part of a path.
+                                           TitleCase{"Marker", "(1):[1/1]|/tmp/[*]/a.qgf"},
+                                           TitleCase{"Saved", "/tmp/a.qgf is saved."}),
+                         [](const ::testing::TestParamInfo<TitleCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WindowMessages, TheCreationTitleIsTheWindowsTitle) {
     MakeWindow(kRedrawClass);
