@@ -40,7 +40,8 @@ constexpr uint32_t kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PAT
 TEST(NameFilters, AreTheNamesWithTheirPatternsAndAllFilesMatchesNamesWithoutADot) {
     EXPECT_EQ(QtNameFilters(kOpenFilter),
               (QStringList{"QGF file (*.QGF) (*.QGF)", "すべてのファイル (*)"}));
-    EXPECT_EQ(QtNameFilters(kSaveFilter), (QStringList{"BMP file (*.BMP)", "すべてのファイル (*)"}));
+    EXPECT_EQ(QtNameFilters(kSaveFilter),
+              (QStringList{"BMP file (*.BMP)", "すべてのファイル (*)"}));
     EXPECT_EQ(QtNameFilters("Images\0*.png; *.jpg\0\0"), QStringList{"Images (*.png *.jpg)"});
     EXPECT_EQ(QtNameFilters("Nothing\0\0"), QStringList{"Nothing (*)"});
     EXPECT_TRUE(QtNameFilters("\0").isEmpty());
@@ -132,7 +133,8 @@ TEST_F(Dialogs, OpenShowsQtsOwnDialogWithTheRequestedTitleFiltersAndProposal) {
     EXPECT_EQ(shownFilters, (QStringList{"QGF file (*.QGF)", "すべてのファイル"}));
     EXPECT_EQ(selected.toStdString(), "QGF file (*.QGF)");
     EXPECT_EQ(proposed.toStdString(), "last.QGF");
-    EXPECT_EQ(directory.toStdString(), QDir(QString::fromStdString(dir.path())).absolutePath().toStdString());
+    EXPECT_EQ(directory.toStdString(),
+              QDir(QString::fromStdString(dir.path())).absolutePath().toStdString());
     EXPECT_EQ(mode, QFileDialog::AnyFile);  // no must-exist: any name in a folder that is
     EXPECT_EQ(parent, MainWidgetOf(window));
     EXPECT_EQ(std::string(file), dir.File("last.QGF"));  // cancelled: the buffer is untouched
@@ -238,7 +240,8 @@ TEST_P(Overwrite, IsAskedOnlyWhenTheRequestSaysSo) {
                 asked = true;
                 question->button(c.answer)->click();
                 if (c.answer == QMessageBox::No) {
-                    QTimer::singleShot(0, dialog, [dialog] { qobject_cast<QDialog*>(dialog)->reject(); });
+                    QTimer::singleShot(0, dialog,
+                                       [dialog] { qobject_cast<QDialog*>(dialog)->reject(); });
                 }
             });
         }

@@ -147,10 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MnemonicCase{"FileLoad", {{Qt::Key_F, Qt::AltModifier}, {Qt::Key_L, {}}}, kCommandLoadFile},
         MnemonicCase{"FileQuit", {{Qt::Key_F, Qt::AltModifier}, {Qt::Key_Q, {}}}, kCommandQuit},
-        MnemonicCase{"OptionSync", {{Qt::Key_O, Qt::AltModifier}, {Qt::Key_1, {}}},
-                     kCommandSizeSync},
-        MnemonicCase{"OptionNoScale", {{Qt::Key_O, Qt::AltModifier}, {Qt::Key_4, {}}},
-                     kCommandNoScale},
+        MnemonicCase{
+            "OptionSync", {{Qt::Key_O, Qt::AltModifier}, {Qt::Key_1, {}}}, kCommandSizeSync},
+        MnemonicCase{
+            "OptionNoScale", {{Qt::Key_O, Qt::AltModifier}, {Qt::Key_4, {}}}, kCommandNoScale},
         MnemonicCase{"Save", {{Qt::Key_S, Qt::AltModifier}}, kCommandSave},
         MnemonicCase{"QuickSave", {{Qt::Key_E, Qt::AltModifier}}, kCommandQuickSave}),
     [](const ::testing::TestParamInfo<MnemonicCase>& info) {
