@@ -27,7 +27,10 @@ bool CopyStream(int in, int out, const char* outName) {
     for (;;) {
         const long got = ReadSome(in, buffer.data(), buffer.size());
         if (got < 0) {
-            ErrorBox(nullptr, ErrRead, nullptr);
+            // An interrupted read is the run ending, which is reported as a whole.
+            if (StopSignal() == 0) {
+                ErrorBox(nullptr, ErrRead, nullptr);
+            }
             return false;
         }
         if (got == 0) {
