@@ -3,9 +3,13 @@
 // so that both see the same machine, and the medians are compared.
 //
 // Usage: decode_bench RUNS NAME.QGF NAME.png [NAME.QGF NAME.png ...]
-// Prints one line per image: name, median seconds of each, and their ratio.
+// RUNS is the least number of rounds; a small image gets as many as fill about a second
+// for each side, so that its median is as steady as a large one's.
+// Prints one line per image: name, median seconds of each, and the median of the ratios of
+// the rounds' pairs.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,10 +104,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Usage: decode_bench RUNS NAME.QGF NAME.png [...]\n");
         return 2;
     }
-    const int runs = std::atoi(argv[1]);
+    const int leastRuns = std::atoi(argv[1]);
     for (int image = 2; image + 1 < argc; image += 2) {
         std::vector<double> loader;
         std::vector<double> plain;
+        std::vector<double> ratios;  // of each round's pair, which a slow drift cannot skew
+        int runs = leastRuns;
         for (int run = 0; run <= runs; ++run) {
             // Released before the clock starts, as the plain buffer is after it stops.
             EmptySurface();
@@ -119,14 +125,17 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "decode_bench: %s did not decode\n", argv[image]);
                 return 1;
             }
-            if (run > 0) {  // the first round only warms the caches
+            if (run == 0) {  // the first round only warms the caches, and sets the count
+                runs = std::max(leastRuns, static_cast<int>(1.0 / loadTime));
+            } else {
                 loader.push_back(loadTime);
                 plain.push_back(plainTime);
+                ratios.push_back(loadTime / plainTime);
             }
         }
         const double a = Median(loader);
         const double b = Median(plain);
-        std::printf("%s %.6f %.6f %.4f\n", argv[image], a, b, a / b);
+        std::printf("%s %.6f %.6f %.4f\n", argv[image], a, b, Median(ratios));
     }
     EmptySurface();
     return 0;

@@ -9,6 +9,7 @@ images are made once, by bench/make_images, into DIR (default BUILD_DIR/bench-im
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -155,27 +156,37 @@ def main():
         print("%d files with -j %d against -j 1 ..." % (BATCH_FILES, processors), file=sys.stderr)
         batch = [os.path.join(images, "batch", "%03d.QGF" % i) for i in range(BATCH_FILES)]
         batch_out = os.path.join(work, "batch")
-
-        def convert_batch(workers):
-            shutil.rmtree(batch_out, ignore_errors=True)
-            os.makedirs(batch_out)
-            return lambda: run_quietly([qgf, "bmp", "-j", str(workers), "-o", batch_out] + batch)
-
-        times = {1: [], processors: []}
+        worker_counts = sorted({1, processors} | {n for n in (2, 4, 8) if n < processors})
+        seconds = {n: [] for n in worker_counts}
+        cpu = {n: [] for n in worker_counts}
         for run in range(options.batch_runs + 1):
-            for workers in ([1, processors] if run % 2 == 0 else [processors, 1]):
-                start = convert_batch(workers)  # clears the outputs, outside the clock
-                seconds = timed(start)
-                if run > 0:
-                    times[workers].append(seconds)
-        one = statistics.median(times[1])
-        many = statistics.median(times[processors])
-        speedup = one / many
-        rows.append(("-j %d speed-up over -j 1, %d files" % (processors, BATCH_FILES),
-                     "photo-like RGB 800x600", "%.2f s / %.2f s" % (one, many),
-                     "%.2f = %.2f x %d" % (speedup, speedup / processors, processors),
-                     ">= 0.8 x %d = %.1f" % (processors, 0.8 * processors),
-                     verdict(speedup >= 0.8 * processors)))
+            order = worker_counts if run % 2 == 0 else worker_counts[::-1]
+            for workers in order:
+                shutil.rmtree(batch_out, ignore_errors=True)  # new files each time
+                os.makedirs(batch_out)
+                before = resource.getrusage(resource.RUSAGE_CHILDREN)
+                elapsed = timed(lambda: run_quietly(
+                    [qgf, "bmp", "-j", str(workers), "-o", batch_out] + batch))
+                after = resource.getrusage(resource.RUSAGE_CHILDREN)
+                if run > 0:  # the first round only warms the caches
+                    seconds[workers].append(elapsed)
+                    cpu[workers].append(after.ru_utime + after.ru_stime - before.ru_utime -
+                                        before.ru_stime)
+        one = statistics.median(seconds[1])
+        for workers in worker_counts[1:]:
+            many = statistics.median(seconds[workers])
+            speedup = one / many
+            target = workers == processors
+            rows.append(("-j %d speed-up over -j 1, %d files" % (workers, BATCH_FILES),
+                         "photo-like RGB 800x600", "%.2f s / %.2f s" % (one, many),
+                         "%.2f = %.2f x %d" % (speedup, speedup / workers, workers),
+                         ">= 0.8 x %d = %.1f" % (workers, 0.8 * workers) if target else "",
+                         verdict(speedup >= 0.8 * workers) if target else ""))
+        cpu_ratio = statistics.median(cpu[processors]) / statistics.median(cpu[1])
+        rows.append(("CPU time (user + system) of -j %d / -j 1" % processors,
+                     "photo-like RGB 800x600", "%.2f s / %.2f s" % (
+                         statistics.median(cpu[processors]), statistics.median(cpu[1])),
+                     "%.2f" % cpu_ratio, "", ""))
 
         print("peak memory ...", file=sys.stderr)
         large = path("large", ".QGF")
@@ -201,9 +212,9 @@ def main():
     for row in rows:
         print("| " + " | ".join(row) + " |")
     print()
-    print("nproc: %d; load average before: %s; runs: %d (batch: %d)" % (
-        processors, " ".join("%.2f" % x for x in load), options.runs,
-        options.batch_runs))
+    print("nproc: %d; load average before: %s, after: %s; runs: at least %d (batch: %d)" % (
+        processors, " ".join("%.2f" % x for x in load),
+        " ".join("%.2f" % x for x in os.getloadavg()), options.runs, options.batch_runs))
 
 
 if __name__ == "__main__":

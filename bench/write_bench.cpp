@@ -3,11 +3,14 @@
 // writing new files and once replacing files of the same size, as a repeated save does.
 //
 // Usage: write_bench RUNS IMAGE.QGF DIR
+// RUNS is the least number of rounds; a small image gets as many as fill about half a
+// second for each side.
 // Prints one line per case: the case, median seconds of SaveBmp, of the single write, and
-// their ratio.
+// the median of the ratios of the rounds' pairs.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Usage: write_bench RUNS IMAGE.QGF DIR\n");
         return 2;
     }
-    const int runs = std::atoi(argv[1]);
+    const int leastRuns = std::atoi(argv[1]);
     const std::string saved = std::string(argv[3]) + "/saved.BMP";
     const std::string plain = std::string(argv[3]) + "/plain.BMP";
     if (LoadGraphic(nullptr, &Surface, argv[2], 1) != 1 ||
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
     for (const bool replacing : {false, true}) {
         std::vector<double> writer;
         std::vector<double> single;
+        std::vector<double> ratios;  // of each round's pair, which a slow drift cannot skew
+        int runs = leastRuns;
         for (int run = 0; run <= runs; ++run) {
             if (!replacing) {  // outside the clock: both write a file that is not there
                 unlink(saved.c_str());
@@ -84,14 +89,18 @@ int main(int argc, char** argv) {
             if (ok != 1 || !once) {
                 return 1;
             }
-            if (run > 0) {  // the first round only warms the caches
+            if (run == 0) {  // the first round only warms the caches, and sets the count
+                runs = std::max(leastRuns, static_cast<int>(0.5 / saveTime));
+            } else {
                 writer.push_back(saveTime);
                 single.push_back(onceTime);
+                ratios.push_back(saveTime / onceTime);
             }
         }
         const double a = Median(writer);
         const double b = Median(single);
-        std::printf("%s %s %.6f %.6f %.4f\n", argv[2], replacing ? "replace" : "new", a, b, a / b);
+        std::printf("%s %s %.6f %.6f %.4f\n", argv[2], replacing ? "replace" : "new", a, b,
+                    Median(ratios));
     }
     ZBfree(nullptr, &Surface);
     unlink(saved.c_str());
