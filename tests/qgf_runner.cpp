@@ -88,6 +88,10 @@ QgfRun RunQgf(const std::vector<std::string>& arguments, const QgfOptions& optio
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (options.outputClosed) {
+        close(out[0]);  // the program's writes to standard output now meet a broken pipe
+        out[0] = -1;
+    }
 
     QgfRun run;
     int inWrite = in[1];
@@ -107,10 +111,13 @@ QgfRun RunQgf(const std::vector<std::string>& arguments, const QgfOptions& optio
         std::string* text;
         bool open;
     };
-    Stream streams[2] = {{options.outTerminal ? outTerminal.primary : out[0], &run.out, true},
-                         {options.errTerminal ? errTerminal.primary : err[0], &run.err, true}};
+    Stream streams[2] = {
+        {options.outTerminal ? outTerminal.primary : out[0], &run.out, !options.outputClosed},
+        {options.errTerminal ? errTerminal.primary : err[0], &run.err, true}};
     for (const Stream& stream : streams) {
-        fcntl(stream.fd, F_SETFL, O_NONBLOCK);
+        if (stream.open) {
+            fcntl(stream.fd, F_SETFL, O_NONBLOCK);
+        }
     }
     size_t written = 0;
     const long long start = NowMs();

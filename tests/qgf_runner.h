@@ -17,6 +17,7 @@ struct QgfRun {
 struct QgfOptions {
     std::string input;                     // written to standard input, then closed
     bool keepInputOpen = false;            // standard input stays open (and empty)
+    bool outputClosed = false;             // nothing reads standard output
     bool errTerminal = false;              // standard error is a terminal
     bool outTerminal = false;              // standard output is a terminal
     std::string outFile;                   // not empty: standard output is this file
@@ -31,6 +32,10 @@ struct QgfOptions {
     }
     QgfOptions& InputKeptOpen() {
         keepInputOpen = true;
+        return *this;
+    }
+    QgfOptions& NobodyReadingOutput() {
+        outputClosed = true;
         return *this;
     }
     QgfOptions& ErrorOnTerminal() {

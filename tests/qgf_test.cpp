@@ -292,6 +292,16 @@ TEST_F(QgfTest, AnInterruptionEndsTheRunBetweenFilesAndLeavesNoTemporaryFile) {
               (std::vector<std::string>{"first.BMP", "first.QGF", "out.bmp", "third.QGF"}));
 }
 
+TEST_F(QgfTest, AReaderThatGoesAwayEndsTheRunQuietly) {
+    std::vector<std::string> arguments = {"info"};
+    for (int i = 0; i < 5; ++i) {
+        arguments.push_back(Qgf("p" + std::to_string(i) + ".QGF"));
+    }
+    const QgfRun run = RunQgf(arguments, QgfOptions().NobodyReadingOutput());
+    EXPECT_EQ(run.termSignal, SIGPIPE);
+    EXPECT_EQ(run.err, "");
+}
+
 // ---- The commands -------------------------------------------------------------------
 
 struct KindCase {

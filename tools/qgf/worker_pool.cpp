@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -245,6 +246,14 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
         }
     }
     outcome.stopSignal = StopSignal();
+    // A reader of standard output that went away (qgf info | head) ends the run as it ends
+    // any program that writes to a pipe: quietly, by the signal.
+    const bool brokenPipe = std::any_of(statuses.begin(), statuses.end(), [](int status) {
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE;
+    });
+    if (brokenPipe && outcome.stopSignal == 0) {
+        outcome.stopSignal = SIGPIPE;
+    }
     size_t notConverted = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
         const uint8_t state = board->states[i];
@@ -267,7 +276,7 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
         }
     }
     ClearProgress(progress);
-    if (notConverted != 0) {
+    if (notConverted != 0 && outcome.stopSignal != SIGPIPE) {
         WriteMessageLine(progress, "qgf: interrupted: " + std::to_string(notConverted) + " of " +
                                        std::to_string(jobs.size()) + " files not converted\n");
     }
