@@ -147,7 +147,7 @@ def main():
             ])
             faster = min(medians["convert"], medians["netpbm"])
             ratio = medians["qgf"] / faster
-            rows.append(("qgf bmp / faster of convert, pngtopnm|ppmtobmp", description,
+            rows.append(("qgf bmp / faster of `convert`, `pngtopnm \\| ppmtobmp`", description,
                          "%.1f ms / %.1f ms, %.1f ms" % (medians["qgf"] * 1e3,
                                                          medians["convert"] * 1e3,
                                                          medians["netpbm"] * 1e3),
