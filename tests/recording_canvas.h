@@ -21,7 +21,9 @@ struct Canvas {
     // Keeps what overlaps the old size; the new parts are unpainted.
     void Resize(int32_t newWidth, int32_t newHeight);
     void Fill(const Rect& rect, CanvasColor color);
-    CanvasColor At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    CanvasColor At(int32_t x, int32_t y) const {
+        return pixels[static_cast<size_t>(y) * width + x];
+    }
     // Copies the source rectangle of the bitmap onto the destination rectangle, each
     // destination pixel taking the source pixel its position maps to.
     void Stretch(int32_t x, int32_t y, int32_t w, int32_t h, const PlatformBitmap& source,

@@ -27,8 +27,8 @@ enum class FailStep { None, MemoryContext, Bitmap };
 
 // How the window's outer size becomes its client size. Borders are per side.
 struct FrameModel {
-    int32_t thinFrame = 3;      // a style without a sizing border
-    int32_t sizingFrame = 4;    // a style with WS_THICKFRAME
+    int32_t thinFrame = 3;    // a style without a sizing border
+    int32_t sizingFrame = 4;  // a style with WS_THICKFRAME
     int32_t caption = 23;
     int32_t menuLine = 20;      // one line of the menu bar
     int32_t menuWrapWidth = 0;  // client areas narrower than this need two menu lines

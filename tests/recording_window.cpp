@@ -243,8 +243,8 @@ void DispatchToWindow(const WindowMessage* message) {
 
 intptr_t SendToWindow(WindowHandle /*window*/, uint32_t message, uintptr_t wParam,
                       intptr_t lParam) {
-    Recorder.calls.push_back("SendToWindow(" + MessageName(message) + "," +
-                             std::to_string(wParam) + ")");
+    Recorder.calls.push_back("SendToWindow(" + MessageName(message) + "," + std::to_string(wParam) +
+                             ")");
     return Deliver(message, wParam, lParam);
 }
 
