@@ -27,7 +27,8 @@ void RemoveHead() {
 
 int PushFile(WindowHandle window, const char* path) {
     const size_t length = std::strlen(path);
-    auto* entry = static_cast<QueueEntry*>(AllocateQueueEntry(offsetof(QueueEntry, path) + length + 1));
+    auto* entry =
+        static_cast<QueueEntry*>(AllocateQueueEntry(offsetof(QueueEntry, path) + length + 1));
     if (entry == nullptr) {
         ErrorBox(window, ErrMemory, nullptr);
         return 0;

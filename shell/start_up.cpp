@@ -20,15 +20,15 @@ int WinMain(void* instance, void* previousInstance, char* /*commandLine*/, int s
     if (previousInstance == nullptr) {
         // Every change of width or height repaints the whole client area; a double click's
         // second press arrives as a double click, which does not step.
-        const WindowClassRecord windowClass = {kClassStyle, MainWndProc, "FirstIco",
-                                               "FirstMenu", kBoxCaption};
+        const WindowClassRecord windowClass = {kClassStyle, MainWndProc, "FirstIco", "FirstMenu",
+                                               kBoxCaption};
         if (RegisterWindowClass(&windowClass) == 0) {
             return 0;
         }
     }
 
-    const WindowCreation creation = {kBoxCaption, ViewSettings.title, WS_OVERLAPPEDWINDOW, 0, 0,
-                                     640, 480};
+    const WindowCreation creation = {
+        kBoxCaption, ViewSettings.title, WS_OVERLAPPEDWINDOW, 0, 0, 640, 480};
     ViewSettings.mainWindow = CreateMainWindow(&creation);
     WindowHandle window = ViewSettings.mainWindow;
     if (window == nullptr) {

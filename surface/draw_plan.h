@@ -22,8 +22,8 @@ enum class DrawKind {
 
 struct DrawPlan {
     DrawKind kind;
-    bool clear;       // fill the whole client area black before drawing
-    uint32_t width;   // destination size
+    bool clear;      // fill the whole client area black before drawing
+    uint32_t width;  // destination size
     uint32_t height;
     DrawnSize drawn;  // what the screen shows afterwards: the next drawing's `last`
 };

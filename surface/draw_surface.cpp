@@ -62,10 +62,10 @@ void DrawSurface(WindowHandle window, ZBsurface* surface) {
 
     Rect client{};
     ReadClientRect(window, &client);
-    const DrawPlan plan = PlanDrawing(
-        static_cast<uint32_t>(client.right), static_cast<uint32_t>(client.bottom),
-        static_cast<uint32_t>(surface->width), static_cast<uint32_t>(surface->height),
-        ViewSettings.scaleMode, LastDrawnSize);
+    const DrawPlan plan =
+        PlanDrawing(static_cast<uint32_t>(client.right), static_cast<uint32_t>(client.bottom),
+                    static_cast<uint32_t>(surface->width), static_cast<uint32_t>(surface->height),
+                    ViewSettings.scaleMode, LastDrawnSize);
     Execute(plan, windowContext, client, surface);
     LastDrawnSize = plan.drawn;
 

@@ -26,8 +26,7 @@ class WorkedTable : public ::testing::TestWithParam<PlanCase> {};
 // client size so that only the kind and the size are in question here.
 TEST_P(WorkedTable, GivesTheKindAndTheTruncatedSize) {
     const PlanCase& c = GetParam();
-    const DrawPlan plan =
-        PlanDrawing(640, 480, c.imageWidth, c.imageHeight, c.mode, {640, 480});
+    const DrawPlan plan = PlanDrawing(640, 480, c.imageWidth, c.imageHeight, c.mode, {640, 480});
     EXPECT_EQ(plan.kind, c.kind);
     EXPECT_EQ(plan.width, c.width);
     EXPECT_EQ(plan.height, c.height);

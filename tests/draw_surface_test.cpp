@@ -55,7 +55,8 @@ class DrawTest : public CoreTest {
 TEST_F(DrawTest, FirstDrawingClearsThenCopiesAtTheTopLeft) {
     MakeImage(3, 2);
     DrawSurface(TestWindow(), &Surface);
-    EXPECT_EQ(DrawingCalls(), (Calls{"FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,3,2,0,0)"}));
+    EXPECT_EQ(DrawingCalls(),
+              (Calls{"FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,3,2,0,0)"}));
     for (int32_t y = 0; y < 2; ++y) {
         for (int32_t x = 0; x < 3; ++x) {
             EXPECT_EQ(At(x, y), PatternColor(x, y)) << x << "," << y;
@@ -83,7 +84,8 @@ TEST_F(DrawTest, StretchingTakesTheNearestSourcePixel) {
     MakeImage(4, 3);
     ViewSettings.scaleMode = AlwaysScale;
     DrawSurface(TestWindow(), &Surface);
-    EXPECT_EQ(DrawingCalls(), (Calls{"FillBlack(window,0,0,8,6)", "StretchImage(window,0,0,8,6,0,0,4,3)"}));
+    EXPECT_EQ(DrawingCalls(),
+              (Calls{"FillBlack(window,0,0,8,6)", "StretchImage(window,0,0,8,6,0,0,4,3)"}));
     for (int32_t y = 0; y < 6; ++y) {
         for (int32_t x = 0; x < 8; ++x) {
             EXPECT_EQ(At(x, y), PatternColor(x / 2, y / 2)) << x << "," << y;
@@ -95,7 +97,8 @@ TEST_F(DrawTest, NoScaleShowsTheTopLeftOfALargerImage) {
     MakeImage(800, 600);
     ViewSettings.scaleMode = NoScale;
     DrawSurface(TestWindow(), &Surface);
-    EXPECT_EQ(DrawingCalls(), (Calls{"FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,800,600,0,0)"}));
+    EXPECT_EQ(DrawingCalls(),
+              (Calls{"FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,800,600,0,0)"}));
     EXPECT_EQ(At(0, 0), PatternColor(0, 0));
     EXPECT_EQ(At(639, 479), PatternColor(639, 479));
     EXPECT_EQ(LastDrawnSize.width, 800u);
@@ -103,7 +106,8 @@ TEST_F(DrawTest, NoScaleShowsTheTopLeftOfALargerImage) {
     // Back to shrinking: the recorded full size makes this drawing clear first.
     ViewSettings.scaleMode = ShrinkIfLarger;
     DrawSurface(TestWindow(), &Surface);
-    EXPECT_EQ(DrawingCalls(), (Calls{"FillBlack(window,0,0,640,480)", "StretchImage(window,0,0,640,480,0,0,800,600)"}));
+    EXPECT_EQ(DrawingCalls(), (Calls{"FillBlack(window,0,0,640,480)",
+                                     "StretchImage(window,0,0,640,480,0,0,800,600)"}));
 }
 
 TEST_F(DrawTest, NoScaleAfterAlwaysScaleWithASmallerImageClearsThenCopies) {
@@ -114,7 +118,8 @@ TEST_F(DrawTest, NoScaleAfterAlwaysScaleWithASmallerImageClearsThenCopies) {
     DrawingCalls();
     ViewSettings.scaleMode = NoScale;
     DrawSurface(TestWindow(), &Surface);
-    EXPECT_EQ(DrawingCalls(), (Calls{"FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,320,240,0,0)"}));
+    EXPECT_EQ(DrawingCalls(),
+              (Calls{"FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,320,240,0,0)"}));
     EXPECT_EQ(At(639, 479), kBlack);  // no trace of the larger drawing
     EXPECT_EQ(At(319, 239), PatternColor(319, 239));
 }
@@ -123,7 +128,8 @@ TEST_F(DrawTest, AZeroSizedClientAreaDrawsAtZeroSizeAndTheNextDrawingDoesNotClea
     MakeImage(320, 240);
     SetTestClientArea(0, 480);
     DrawSurface(TestWindow(), &Surface);
-    EXPECT_EQ(DrawingCalls(), (Calls{"FillBlack(window,0,0,0,480)", "StretchImage(window,0,0,0,0,0,0,320,240)"}));
+    EXPECT_EQ(DrawingCalls(),
+              (Calls{"FillBlack(window,0,0,0,480)", "StretchImage(window,0,0,0,0,0,0,320,240)"}));
     EXPECT_EQ(LastDrawnSize.width, 0u);
     EXPECT_EQ(LastDrawnSize.height, 0u);
     SetTestClientArea(640, 480);
@@ -161,10 +167,10 @@ TEST_F(DrawTest, APaletteIsSelectedAndRealizedInBothContextsAndPutBack) {
 TEST_F(DrawTest, PaintingBeginsDrawsAndEnds) {
     MakeImage(10, 10);
     PaintSurface(TestWindow(), &Surface);
-    EXPECT_EQ(Recorder.calls, (Calls{"BeginWindowPaint", "GetWindowContext", "ReadClientRect",
-                                     "FillBlack(window,0,0,640,480)",
-                                     "CopyImage(window,0,0,10,10,0,0)", "ReleaseWindowContext",
-                                     "EndWindowPaint"}));
+    EXPECT_EQ(Recorder.calls,
+              (Calls{"BeginWindowPaint", "GetWindowContext", "ReadClientRect",
+                     "FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,10,10,0,0)",
+                     "ReleaseWindowContext", "EndWindowPaint"}));
     EXPECT_FALSE(Recorder.window.invalid);
 }
 
