@@ -56,8 +56,10 @@ int RunDialog(bool save, FileDialogRequest* request) {
     if (!answer.confirm) {
         return 0;  // cancelled: the buffer is not written
     }
-    const std::string chosen = WithDefaultExtension(answer.name, request->defaultExtension);
-    CopyText(request->file, request->fileSize, chosen.c_str());
+    if (!answer.name.empty()) {
+        const std::string chosen = WithDefaultExtension(answer.name, request->defaultExtension);
+        CopyText(request->file, request->fileSize, chosen.c_str());
+    }
     return 1;
 }
 

@@ -86,7 +86,9 @@ struct RecordedDialog {
 
 struct DialogAnswer {
     bool confirm;
-    std::string name;  // given the default extension when it has none, as the dialog does
+    // Given the default extension when it has none, as the dialog does. Empty: the proposed
+    // name is confirmed as it stands.
+    std::string name;
 };
 
 struct PlatformDrop {
