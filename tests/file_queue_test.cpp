@@ -35,9 +35,8 @@ TEST_F(QueueTest, DroppedFilesAreShownLastFirstWithTheCountOfWhatIsLeft) {
     Key(VK_SPACE);
     Key(VK_RETURN);
     Send(WM_RBUTTONDOWN);
-    EXPECT_EQ(Recorder.titles,
-              (Titles{"(3):[1/1]|" + z, "(2):[1/1]|" + y, "(1):[1/1]|" + x, "No Data", "No Data",
-                      "No Data", "No Data"}));
+    EXPECT_EQ(Recorder.titles, (Titles{"(3):[1/1]|" + z, "(2):[1/1]|" + y, "(1):[1/1]|" + x,
+                                       "No Data", "No Data", "No Data", "No Data"}));
     EXPECT_STREQ(Surface.path, x.c_str());
     EXPECT_EQ(CallsStartingWith("ResizeWindow"), 0);
     EXPECT_EQ(CallsStartingWith("CopyImage"), 0);
@@ -71,8 +70,8 @@ TEST_F(QueueTest, TheOpenDialogRequest) {
     const RecordedDialog& d = Recorder.dialogs[0];
     EXPECT_FALSE(d.save);
     EXPECT_EQ(d.owner, TestWindow());
-    EXPECT_EQ(d.filter, (std::vector<std::string>{"QGF file (*.QGF)", "*.QGF",
-                                                  "すべてのファイル", "*.*"}));
+    EXPECT_EQ(d.filter,
+              (std::vector<std::string>{"QGF file (*.QGF)", "*.QGF", "すべてのファイル", "*.*"}));
     EXPECT_EQ(d.filterIndex, 0u);
     EXPECT_EQ(d.fileBuffer, OpenPath);
     EXPECT_EQ(d.proposed, "");

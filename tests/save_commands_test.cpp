@@ -31,8 +31,7 @@ TEST_F(SaveCommandTest, TheFirstProposalIsTheOpenedFilesDirectoryAndBaseName) {
     EXPECT_TRUE(d.save);
     EXPECT_EQ(d.proposed, dir.File("photo.BMP"));
     EXPECT_EQ(d.owner, TestWindow());
-    EXPECT_EQ(d.filter,
-              (std::vector<std::string>{"BMP file", "*.BMP", "すべてのファイル", "*.*"}));
+    EXPECT_EQ(d.filter, (std::vector<std::string>{"BMP file", "*.BMP", "すべてのファイル", "*.*"}));
     EXPECT_EQ(d.filterIndex, 0u);
     EXPECT_EQ(d.fileBuffer, SavePath);
     EXPECT_EQ(d.fileSize, 1040u);

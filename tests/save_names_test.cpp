@@ -56,14 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"empty", kUtf8, "", "", "", "", ""},
         SplitCase{"utf8Kanji", kUtf8, "/p/\xE5\x86\x99/\xE5\x86\x99.QGF", "", "/p/\xE5\x86\x99/",
                   "\xE5\x86\x99", ".QGF"},
-        SplitCase{"sjisTrailBackslashInName", kSjis, "D:\\pics\\\x95\x5Cname.QGF", "D:",
-                  "\\pics\\", "\x95\x5Cname", ".QGF"},
+        SplitCase{"sjisTrailBackslashInName", kSjis, "D:\\pics\\\x95\x5Cname.QGF", "D:", "\\pics\\",
+                  "\x95\x5Cname", ".QGF"},
         SplitCase{"sjisTrailBackslashAtEnd", kSjis, "C:\\\x83\x5C", "C:", "\\", "\x83\x5C", ""},
-        SplitCase{"sjisTrailBackslashInDirectory", kSjis, "C:\\\x95\x5C\\a.b", "C:",
-                  "\\\x95\x5C\\", "a", ".b"},
+        SplitCase{"sjisTrailBackslashInDirectory", kSjis, "C:\\\x95\x5C\\a.b", "C:", "\\\x95\x5C\\",
+                  "a", ".b"},
         // The same bytes read as UTF-8: every 0x5C is a separator.
-        SplitCase{"utf8ReadsTheSameBytesBytewise", kUtf8, "D:\\pics\\\x95\x5Cname.QGF", "D:",
-                  "\\pics\\\x95\\", "name", ".QGF"}),
+        SplitCase{"utf8ReadsTheSameBytesBytewise", kUtf8, "D:\\pics\\\x95\x5Cname.QGF",
+                  "D:", "\\pics\\\x95\\", "name", ".QGF"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CoreTest, SplitCutsALongPartAtACharacterBoundary) {
@@ -131,7 +131,9 @@ TEST_F(CoreTest, SaveNameWithoutALocationIsTheBareName) {
 
 TEST_F(CoreTest, SaveNameKeepsADoubleByteDirectoryWhole) {
     Recorder.codePage = kCodePageShiftJis;
-    char dest[kPathSize] = "C:\\dir\\\x95\x5C" "file.bmp";
+    char dest[kPathSize] =
+        "C:\\dir\\\x95\x5C"
+        "file.bmp";
     MakeSaveName(dest, "D:\\\x83\x5C.QGF", ".BMP", 1, 1);
     EXPECT_STREQ(dest, "C:\\dir\\\x83\x5C.BMP");
 }

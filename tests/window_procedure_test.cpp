@@ -55,14 +55,13 @@ TEST_P(OptionCommands, SetTheSettingAndTheCheckMarks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menu, OptionCommands,
-    ::testing::Values(
-        OptionCase{"sizeSyncOn", {200}, 1, ShrinkIfLarger, {200, 205}},
-        OptionCase{"sizeSyncOff", {200, 200}, 0, ShrinkIfLarger, {205}},
-        OptionCase{"alwaysScale", {206}, 0, AlwaysScale, {206}},
-        OptionCase{"noScale", {207}, 0, NoScale, {207}},
-        OptionCase{"backToShrinking", {207, 205}, 0, ShrinkIfLarger, {205}},
-        OptionCase{"sameModeAgain", {206, 206}, 0, AlwaysScale, {206}},
-        OptionCase{"bothOptions", {200, 207}, 1, NoScale, {200, 207}}),
+    ::testing::Values(OptionCase{"sizeSyncOn", {200}, 1, ShrinkIfLarger, {200, 205}},
+                      OptionCase{"sizeSyncOff", {200, 200}, 0, ShrinkIfLarger, {205}},
+                      OptionCase{"alwaysScale", {206}, 0, AlwaysScale, {206}},
+                      OptionCase{"noScale", {207}, 0, NoScale, {207}},
+                      OptionCase{"backToShrinking", {207, 205}, 0, ShrinkIfLarger, {205}},
+                      OptionCase{"sameModeAgain", {206, 206}, 0, AlwaysScale, {206}},
+                      OptionCase{"bothOptions", {200, 207}, 1, NoScale, {200, 207}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ProcedureTest, SizeSyncWithAnImageSizesTheWindowAtOnceAndDraws) {
@@ -138,14 +137,13 @@ constexpr uint32_t kF4 = 115;  // the code of a lower-case "s"
 
 INSTANTIATE_TEST_SUITE_P(
     KeyMap, Keys,
-    ::testing::Values(
-        KeyCase{"enter", {VK_RETURN}, {"SendToWindow(WM_RBUTTONDOWN,0)"}},
-        KeyCase{"space", {VK_SPACE}, {"SendToWindow(WM_LBUTTONDOWN,0)"}},
-        KeyCase{"s", {VK_S}, {"SendToWindow(WM_COMMAND,300)"}},
-        KeyCase{"shiftS", {kShift, VK_S}, {"SendToWindow(WM_COMMAND,300)"}},
-        KeyCase{"e", {VK_E}, {"SendToWindow(WM_COMMAND,400)"}},
-        KeyCase{"shiftE", {kShift, VK_E}, {"SendToWindow(WM_COMMAND,400)"}},
-        KeyCase{"otherKeys", {kShift, 'A', 'Q', kF4, 27, '1'}, {}}),
+    ::testing::Values(KeyCase{"enter", {VK_RETURN}, {"SendToWindow(WM_RBUTTONDOWN,0)"}},
+                      KeyCase{"space", {VK_SPACE}, {"SendToWindow(WM_LBUTTONDOWN,0)"}},
+                      KeyCase{"s", {VK_S}, {"SendToWindow(WM_COMMAND,300)"}},
+                      KeyCase{"shiftS", {kShift, VK_S}, {"SendToWindow(WM_COMMAND,300)"}},
+                      KeyCase{"e", {VK_E}, {"SendToWindow(WM_COMMAND,400)"}},
+                      KeyCase{"shiftE", {kShift, VK_E}, {"SendToWindow(WM_COMMAND,400)"}},
+                      KeyCase{"otherKeys", {kShift, 'A', 'Q', kF4, 27, '1'}, {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ProcedureTest, SaveKeysWithAnImageSaveWithOrWithoutShift) {
@@ -233,8 +231,8 @@ TEST_F(ProcedureTest, OtherMessagesGoToDefaultProcessing) {
     Send(WM_CHAR, 'x');
     Send(0x0200);  // the mouse moving
     EXPECT_EQ(Recorder.calls, (std::vector<std::string>{"DefaultProcessing(WM_ERASEBKGND)",
-                                                         "DefaultProcessing(WM_CHAR)",
-                                                         "DefaultProcessing(0x0200)"}));
+                                                        "DefaultProcessing(WM_CHAR)",
+                                                        "DefaultProcessing(0x0200)"}));
 }
 
 TEST_F(ProcedureTest, DestroyReleasesEverythingAndPostsQuitWithZero) {

@@ -30,9 +30,8 @@ TEST_F(SizingTest, TheMeasuredCorrectionMakesUpForWhatTheEstimateMissed) {
     Recorder.frame = {3, 5, 24, 15, 700, 0};
     Recorder.calls.clear();
     EXPECT_EQ(SetClientSize(TestWindow(), 640, 480), 1);
-    EXPECT_EQ(Recorder.calls,
-              (Calls{"EstimateWindowRect(0x80CA0000,menu)", "ResizeWindow(646,525)",
-                     "ReadClientRect", "ReadWindowRect", "ResizeWindow(650,544)"}));
+    EXPECT_EQ(Recorder.calls, (Calls{"EstimateWindowRect(0x80CA0000,menu)", "ResizeWindow(646,525)",
+                                     "ReadClientRect", "ReadWindowRect", "ResizeWindow(650,544)"}));
     EXPECT_EQ(ClientWidth(), 640);
     EXPECT_EQ(ClientHeight(), 480);
 }
