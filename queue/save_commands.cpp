@@ -5,6 +5,7 @@
 #include "files/save_bmp.h"
 #include "platform/messages.h"
 #include "queue/path_buffers.h"
+#include "queue/program_directory.h"
 #include "queue/save_names.h"
 #include "surface/surface.h"
 

@@ -1,18 +1,8 @@
 #include "queue/save_names.h"
 
 #include "errors/text.h"
-#include "platform/platform.h"
 #include "queue/path_split.h"
 #include "surface/surface.h"
-
-void ProgramDirectory(char* dest) {
-    char program[kPathSize];
-    ProgramFilePath(program, sizeof program);
-    program[sizeof program - 1] = '\0';
-    PathParts parts;
-    SplitPath(program, &parts);
-    FormatText(dest, kPathSize, "%s%s", parts.drive, parts.directory);
-}
 
 void MakeSaveName(char* dest, const char* src, const char* ext, int32_t frames, int32_t index) {
     PathParts location;
@@ -21,8 +11,8 @@ void MakeSaveName(char* dest, const char* src, const char* ext, int32_t frames, 
 
     PathParts source;
     SplitPath(src, &source);
-    // Each form is written over the location just made, which is both its first argument
-    // and its destination: format into a buffer of its own, then copy.
+    // The location is both the first argument and the destination; formatting a buffer
+    // into itself is undefined, so the name is made apart and copied back.
     char name[kPathSize];
     if (frames == 1) {
         FormatText(name, sizeof name, "%s%s%s", dest, source.baseName, ext);

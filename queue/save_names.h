@@ -4,10 +4,6 @@
 
 #include <cstdint>
 
-// Writes the drive and directory of the program's own file into dest (kPathSize bytes),
-// separator included.
-void ProgramDirectory(char* dest);
-
 // Rewrites dest (kPathSize bytes) as its own drive and directory, the base name of src, the
 // frame number chosen by `frames` and `index`, and `ext` (dot included).
 void MakeSaveName(char* dest, const char* src, const char* ext, int32_t frames, int32_t index);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 struct FakeFile {
     int frames = 1;

@@ -1,4 +1,5 @@
 #include "queue/save_names.h"
+#include "queue/program_directory.h"
 
 #include <gtest/gtest.h>
 
