@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "tools/qgf/path_parts.h"
+#include "queue/path_split.h"
 
 namespace {
 
@@ -30,15 +30,16 @@ std::string Normalised(const std::string& path) {
 
 std::string OutputPath(const std::string& input, const std::string& outputDirectory,
                        const char* extension) {
-    const PathParts parts = SplitPath(input.c_str());
-    std::string directory = parts.drive + parts.directory;
+    PathParts parts;
+    SplitPath(input.c_str(), &parts);
+    std::string directory = std::string(parts.drive) + parts.directory;
     if (!outputDirectory.empty()) {
         directory = outputDirectory;
         if (directory.back() != '/') {
             directory += '/';
         }
     }
-    return directory + parts.base + extension;
+    return directory + parts.baseName + extension;
 }
 
 std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::string& outputDirectory,
