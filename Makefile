@@ -4,7 +4,9 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test format format-check clean
+BENCH_BUILD ?= build-bench
+
+.PHONY: all deps configure build test bench format format-check clean
 
 all: build
 
@@ -19,6 +21,14 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The benchmarks, never run by the tests: installs the programs they compare with, builds
+# into $(BENCH_BUILD) and prints the ratios (bench/run_bench.py).
+bench:
+	scripts/install-bench-deps.sh
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	/usr/bin/python3 bench/run_bench.py $(BENCH_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -52,6 +52,18 @@ bool WriteAll(int fd, iovec* parts, int count) {
     return true;
 }
 
+// Puts the finished file in the target's place, atomically. An existing target is
+// exchanged with it and then removed: renaming over a file makes ext4 start writing the
+// new file back at once (its guard for programs that replace files without syncing),
+// which more than doubles the cost of a save, and the exchange is just as atomic.
+bool PutInPlace(const std::string& temporary, const std::string& target) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        unlink(temporary.c_str());  // the previous file, now under the temporary name
+        return true;
+    }
+    return rename(temporary.c_str(), target.c_str()) == 0;  // no target yet, or no exchange
+}
+
 }  // namespace
 
 bool OpenOutput(OutputFile& out, const char* path) {
@@ -116,7 +128,7 @@ bool CommitOutput(OutputFile& out) {
     if (out.temporary.empty()) {
         return ok;
     }
-    if (ok && rename(out.temporary.c_str(), out.target.c_str()) == 0) {
+    if (ok && PutInPlace(out.temporary, out.target)) {
         out.temporary.clear();
         return true;
     }

@@ -68,7 +68,9 @@ int ActiveCodePage();
 // A modal message; returns when the user has dismissed it.
 void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned style);
 
-// A drawing context for the window's client area, only to serve as a model.
+// A drawing context for the window's client area: the model for memory contexts, and what
+// the drawing (FillBlack, CopyImage, StretchImage) writes on. Released before the core
+// returns to the message loop.
 DrawingContext GetWindowContext(WindowHandle window);
 void ReleaseWindowContext(WindowHandle window, DrawingContext context);
 

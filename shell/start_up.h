@@ -4,3 +4,6 @@
 
 // The process's exit code, 0 after a normal close. The command line is not read.
 int WinMain(void* instance, void* previousInstance, char* commandLine, int showCommand);
+
+// The instance the platform passed to WinMain, kept for the window's creation.
+extern void* ProgramInstance;

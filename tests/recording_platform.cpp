@@ -6,6 +6,9 @@ struct PlatformWindow {
     int id;
 };
 
+// The drawing and window calls live beside this file: recording_window.cpp,
+// recording_drawing.cpp and recording_dialogs.cpp.
+
 RecordingPlatform Recorder;
 
 namespace {
@@ -21,6 +24,7 @@ WindowHandle TestWindow() {
 
 void ResetRecorder() {
     Recorder = RecordingPlatform{};
+    SetTestClientArea(640, 480);
 }
 
 int ActiveCodePage() {

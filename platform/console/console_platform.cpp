@@ -4,24 +4,19 @@
 
 #include <string>
 
+#include "platform/console/console_messages.h"
 #include "platform/memory_dib.h"
 #include "platform/platform.h"
 
 namespace {
 
 PlatformContext screenContext = {nullptr, nullptr};
+std::string messageSubject;
+std::string lastMessage;
 
-}  // namespace
-
-int ActiveCodePage() {
-    return kCodePageUtf8;
-}
-
-void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* caption,
-                    unsigned /*style*/) {
-    std::string line = caption;
-    line += ": ";
-    line += text;
+// The text on one line: line breaks inside become spaces, those at the end go.
+std::string OneLine(const char* text) {
+    std::string line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.pop_back();
     }
@@ -30,6 +25,34 @@ void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* captio
             c = ' ';
         }
     }
+    return line;
+}
+
+}  // namespace
+
+void SetMessageSubject(const char* subject) {
+    messageSubject = subject != nullptr ? OneLine(subject) : std::string();
+}
+
+const char* LastMessageText() {
+    return lastMessage.c_str();
+}
+
+void ForgetLastMessage() {
+    lastMessage.clear();
+}
+
+int ActiveCodePage() {
+    return kCodePageUtf8;
+}
+
+void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* caption,
+                    unsigned /*style*/) {
+    lastMessage = OneLine(text);
+    std::string line = messageSubject.empty() ? std::string() : messageSubject + ": ";
+    line += OneLine(caption);
+    line += ": ";
+    line += lastMessage;
     line += '\n';
     // One write for the whole line, so that the lines of several processes sharing the
     // stream never interleave.

@@ -5,6 +5,7 @@
 namespace {
 
 // An amber quill laid across a sheet of paper, its nib over a drop of ink.
+// clang-format off
 constexpr const char* kRows[32] = {
     "................................",
     "...........................44...",
@@ -39,6 +40,7 @@ constexpr const char* kRows[32] = {
     "................................",
     "................................",
 };
+// clang-format on
 
 }  // namespace
 

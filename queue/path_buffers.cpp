@@ -1,0 +1,4 @@
+#include "queue/path_buffers.h"
+
+char OpenPath[kPathSize];
+char SavePath[kPathSize];

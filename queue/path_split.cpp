@@ -1,0 +1,63 @@
+#include "queue/path_split.h"
+
+#include <cstring>
+
+#include "errors/text.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool IsShiftJisLead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Bytes of the character at `at`. Only code page 932 has characters whose later bytes can
+// look like a separator; in UTF-8 every byte of a multibyte character is above 0x7F.
+size_t CharLength(const char* at, bool shiftJis) {
+    if (shiftJis && IsShiftJisLead(static_cast<unsigned char>(at[0])) && at[1] != '\0') {
+        return 2;
+    }
+    return 1;
+}
+
+void CopyPart(char* dest, const char* begin, const char* end) {
+    size_t length = static_cast<size_t>(end - begin);
+    if (length > kPathPartSize - 1) {
+        length = CharBoundary(begin, kPathPartSize - 1);
+    }
+    std::memcpy(dest, begin, length);
+    dest[length] = '\0';
+}
+
+}  // namespace
+
+void SplitPath(const char* path, PathParts* parts) {
+    const bool shiftJis = ActiveCodePage() == kCodePageShiftJis;
+    const char* end = path + std::strlen(path);
+
+    const char* afterDrive = path;
+    if (path[0] != '\0') {
+        const char* second = path + CharLength(path, shiftJis);
+        if (*second == ':') {
+            afterDrive = second + 1;
+        }
+    }
+
+    // One pass over the characters: the last separator, and the last dot behind it.
+    const char* afterDirectory = afterDrive;
+    const char* dot = nullptr;
+    for (const char* at = afterDrive; *at != '\0'; at += CharLength(at, shiftJis)) {
+        if (*at == '\\' || *at == '/') {
+            afterDirectory = at + 1;
+            dot = nullptr;
+        } else if (*at == '.') {
+            dot = at;
+        }
+    }
+    const char* extension = dot != nullptr ? dot : end;
+
+    CopyPart(parts->drive, path, afterDrive);
+    CopyPart(parts->directory, afterDrive, afterDirectory);
+    CopyPart(parts->baseName, afterDirectory, extension);
+    CopyPart(parts->extension, extension, end);
+}

@@ -1,0 +1,15 @@
+#include "queue/program_directory.h"
+
+#include "errors/text.h"
+#include "platform/platform.h"
+#include "queue/path_split.h"
+#include "surface/surface.h"
+
+void ProgramDirectory(char* dest) {
+    char program[kPathSize];
+    ProgramFilePath(program, sizeof program);
+    program[sizeof program - 1] = '\0';
+    PathParts parts;
+    SplitPath(program, &parts);
+    FormatText(dest, kPathSize, "%s%s", parts.drive, parts.directory);
+}

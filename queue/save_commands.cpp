@@ -1,0 +1,74 @@
+#include "queue/save_commands.h"
+
+#include "errors/error_box.h"
+#include "errors/text.h"
+#include "files/save_bmp.h"
+#include "platform/messages.h"
+#include "queue/path_buffers.h"
+#include "queue/program_directory.h"
+#include "queue/save_names.h"
+#include "surface/surface.h"
+
+namespace {
+
+// Pairs of a name and its pattern, the list ended by an empty text (the literal's own
+// terminator).
+constexpr char kSaveFilter[] = "BMP file\0*.BMP\0すべてのファイル\0*.*\0";
+constexpr char kSaveTitle[] = "ファイルにセーブ";
+constexpr char kSaveExtension[] = ".BMP";
+
+void ProposeName() {
+    if (SavePath[0] == '\0') {
+        // Only the seed's directory matters: MakeSaveName replaces its name.
+        if (OpenPath[0] != '\0') {
+            CopyText(SavePath, sizeof SavePath, OpenPath);
+        } else {
+            ProgramDirectory(SavePath);
+            AppendText(SavePath, sizeof SavePath, "dummy.bmp");
+        }
+    }
+    MakeSaveName(SavePath, Surface.path, kSaveExtension, Surface.frameCount, Surface.frameIndex);
+}
+
+void WriteAndReport(WindowHandle window) {
+    if (SaveBmp(window, SavePath, &Surface) != 1) {
+        return;  // the writer has shown its box; the title stays
+    }
+    // The title names the file shown, not the file written.
+    FormatText(MessageText, sizeof MessageText, "%s is saved.", Surface.path);
+    SetWindowTitle(window, MessageText);
+}
+
+}  // namespace
+
+void SaveWithDialog(WindowHandle window) {
+    if (Surface.bitsPerPixel == 0) {
+        return;
+    }
+    ProposeName();
+    FileDialogRequest request{};
+    request.owner = window;
+    request.filter = kSaveFilter;
+    request.filterIndex = 0;
+    request.file = SavePath;
+    request.fileSize = sizeof SavePath;
+    request.title = kSaveTitle;
+    request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    request.defaultExtension = "BMP";
+    if (RunSaveDialog(&request) == 0) {
+        return;  // SavePath keeps the proposal, for the next quick save
+    }
+    WriteAndReport(window);
+}
+
+void QuickSave(WindowHandle window) {
+    if (Surface.bitsPerPixel == 0) {
+        return;
+    }
+    if (SavePath[0] == '\0') {
+        SaveWithDialog(window);
+        return;
+    }
+    ProposeName();
+    WriteAndReport(window);
+}

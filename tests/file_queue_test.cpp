@@ -1,0 +1,158 @@
+#include "queue/file_queue.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/viewer_fixture.h"
+
+namespace {
+
+using Titles = std::vector<std::string>;
+
+class QueueTest : public ViewerTest {};
+
+TEST_F(QueueTest, DroppedFilesAreShownLastFirstWithTheCountOfWhatIsLeft) {
+    const std::string x = Qgf("x.qgf"), y = Qgf("y.qgf"), z = Qgf("z.qgf");
+    EXPECT_EQ(Drop({x, y, z}), 0);
+    EXPECT_EQ(Title(), "(3):[1/1]|" + z);
+    EXPECT_STREQ(Surface.path, z.c_str());
+    EXPECT_STREQ(OpenPath, z.c_str());  // the drop's last file
+    EXPECT_EQ(Queue.count, 2);
+
+    Send(WM_LBUTTONDOWN);
+    EXPECT_EQ(Title(), "(2):[1/1]|" + y);
+    Send(WM_RBUTTONDOWN);
+    EXPECT_EQ(Title(), "(1):[1/1]|" + x);
+    EXPECT_EQ(Queue.count, 0);
+    EXPECT_EQ(Queue.head, nullptr);
+
+    // Every further step, by click, Space or Enter: "No Data", and the last image stays.
+    Recorder.calls.clear();
+    Send(WM_LBUTTONDOWN);
+    Key(VK_SPACE);
+    Key(VK_RETURN);
+    Send(WM_RBUTTONDOWN);
+    EXPECT_EQ(Recorder.titles, (Titles{"(3):[1/1]|" + z, "(2):[1/1]|" + y, "(1):[1/1]|" + x,
+                                       "No Data", "No Data", "No Data", "No Data"}));
+    EXPECT_STREQ(Surface.path, x.c_str());
+    EXPECT_EQ(CallsStartingWith("ResizeWindow"), 0);
+    EXPECT_EQ(CallsStartingWith("CopyImage"), 0);
+    EXPECT_EQ(CallsStartingWith("StretchImage"), 0);
+}
+
+TEST_F(QueueTest, EachSuccessfulStepDrawsTheImage) {
+    Drop({Qgf("a.qgf", 5, 4)});
+    EXPECT_EQ(CallsStartingWith("CopyImage(window,0,0,5,4,0,0)"), 1);
+    EXPECT_NE(Recorder.window.canvas.At(0, 0), kUnpainted);
+    EXPECT_EQ(Recorder.window.canvas.At(5, 0), kBlack);
+}
+
+TEST_F(QueueTest, AFileChosenInTheOpenDialogGoesInFront) {
+    const std::string x = Qgf("x.qgf"), y = Qgf("y.qgf"), z = Qgf("z.qgf"), v = Qgf("v.qgf");
+    Drop({x, y, z});
+    Recorder.dialogAnswers.push_back({true, v});
+    EXPECT_EQ(Command(kCommandLoadFile), 0);
+    ASSERT_EQ(Recorder.dialogs.size(), 1u);
+    EXPECT_EQ(Recorder.dialogs[0].proposed, z);  // the last path dropped
+    EXPECT_EQ(Title(), "(3):[1/1]|" + v);
+    EXPECT_STREQ(OpenPath, v.c_str());
+    Send(WM_LBUTTONDOWN);
+    EXPECT_EQ(Title(), "(2):[1/1]|" + y);
+}
+
+TEST_F(QueueTest, TheOpenDialogRequest) {
+    Recorder.dialogAnswers.push_back({false, ""});
+    EXPECT_EQ(Command(kCommandLoadFile), 0);
+    ASSERT_EQ(Recorder.dialogs.size(), 1u);
+    const RecordedDialog& d = Recorder.dialogs[0];
+    EXPECT_FALSE(d.save);
+    EXPECT_EQ(d.owner, TestWindow());
+    EXPECT_EQ(d.filter,
+              (std::vector<std::string>{"QGF file (*.QGF)", "*.QGF", "すべてのファイル", "*.*"}));
+    EXPECT_EQ(d.filterIndex, 0u);
+    EXPECT_EQ(d.fileBuffer, OpenPath);
+    EXPECT_EQ(d.proposed, "");
+    EXPECT_EQ(d.fileSize, 1040u);
+    EXPECT_EQ(d.title, "ファイルを読み込む");
+    EXPECT_EQ(d.flags, 0x804u);
+    EXPECT_EQ(d.defaultExtension, "QGF");
+    // Cancelled: nothing queued, nothing stepped.
+    EXPECT_TRUE(Recorder.titles.empty());
+    EXPECT_EQ(Queue.count, 0);
+}
+
+TEST_F(QueueTest, ANameTypedWithoutExtensionGetsQgfAndAMissingFileFailsToLoad) {
+    const std::string typed = dir.File("typed");
+    Recorder.dialogAnswers.push_back({true, typed});
+    Command(kCommandLoadFile);
+    EXPECT_STREQ(OpenPath, (typed + ".QGF").c_str());
+    EXPECT_EQ(Title(), "Error|" + typed + ".QGF");
+    EXPECT_EQ(BoxTexts(), "File Not Found : at open read file [" + typed + ".QGF]");
+}
+
+TEST_F(QueueTest, AFailedLoadTitlesErrorRemovesItsEntryAndKeepsThePicture) {
+    const std::string good = Qgf("good.qgf", 6, 2), earlier = Qgf("earlier.qgf", 3, 3);
+    const std::string bad = dir.File("bad.qgf");
+    WriteBytes(bad, Bytes(40, 'x'));
+    Drop({earlier});
+    Drop({good, bad});
+    EXPECT_EQ(Title(), "Error|" + bad);
+    EXPECT_EQ(BoxTexts(), "Error : header id error");
+    EXPECT_EQ(Queue.count, 1);
+    EXPECT_STREQ(Surface.path, earlier.c_str());
+    EXPECT_EQ(CallsStartingWith("CopyImage"), 1);  // the earlier file's only
+    Send(WM_LBUTTONDOWN);
+    EXPECT_EQ(Title(), "(1):[1/1]|" + good);
+}
+
+TEST_F(QueueTest, TheSamePathTwiceIsShownTwice) {
+    const std::string x = Qgf("x.qgf");
+    Drop({x, x});
+    EXPECT_EQ(Title(), "(2):[1/1]|" + x);
+    Send(WM_LBUTTONDOWN);
+    EXPECT_EQ(Title(), "(1):[1/1]|" + x);
+    Send(WM_LBUTTONDOWN);
+    EXPECT_EQ(Title(), "No Data");
+}
+
+// The status line holds 255 bytes; a longer one ends on a whole character.
+std::string CutUtf8(const std::string& text, size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
+        --n;
+    }
+    return text.substr(0, n);
+}
+
+TEST_F(QueueTest, ALongStatusLineIsCutAtACharacterBoundary) {
+    // A file that loads, in a directory whose name fills most of the line with kanji.
+    std::string kanji;
+    for (int i = 0; i < 70; ++i) {
+        kanji += "\xE5\x86\x99";
+    }
+    ASSERT_EQ(mkdir(dir.File(kanji).c_str(), 0700), 0);
+    const std::string path = Qgf(kanji + "/" + kanji + ".qgf");
+    Drop({path});
+    const std::string full = "(1):[1/1]|" + path;
+    ASSERT_GT(full.size(), 255u);
+    EXPECT_EQ(Title(), CutUtf8(full, 255));
+    EXPECT_GE(Title().size(), 253u);
+
+    // A file that fails, in code page 932: the cut falls after a whole double-byte character.
+    Recorder.codePage = kCodePageShiftJis;
+    std::string sjis = "/nx/";
+    for (int i = 0; i < 150; ++i) {
+        sjis += "\x95\x5C";
+    }
+    Drop({sjis});
+    // "Error|/nx/" is 10 bytes; 245 more would end inside a character.
+    EXPECT_EQ(Title(), ("Error|" + sjis).substr(0, 254));
+}
+
+}  // namespace

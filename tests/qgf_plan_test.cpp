@@ -1,0 +1,47 @@
+// qgf's output names: the input split as the viewer's save names split paths, and the
+// run's plan that keeps outputs from replacing inputs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/recording_platform.h"
+#include "tests/temp_dir.h"
+#include "tools/qgf/job_plan.h"
+
+namespace {
+
+TEST(OutputNames, GoBesideTheInputOrIntoTheGivenDirectory) {
+    ResetRecorder();
+    EXPECT_EQ(OutputPath("D:\\pics\\photo.QGF", "", ".BMP"), "D:\\pics\\photo.BMP");
+    EXPECT_EQ(OutputPath("pics/photo.QGF", "", ".BMP"), "pics/photo.BMP");
+    EXPECT_EQ(OutputPath("pics/photo.QGF", "out", ".png"), "out/photo.png");
+    EXPECT_EQ(OutputPath("pics/photo.QGF", "out/", ".png"), "out/photo.png");
+    EXPECT_EQ(OutputPath("photo", "/", ".QGF"), "/photo.QGF");
+    EXPECT_EQ(OutputPath("in.d/my.photo.v2.QGF", "", ".png"), "in.d/my.photo.v2.png");
+    // In code page 932 the second byte of "表" (0x95 0x5C) is no separator.
+    Recorder.codePage = kCodePageShiftJis;
+    EXPECT_EQ(OutputPath("C:\\x\\\x95\x5C.QGF", "out", ".BMP"), "out/\x95\x5C.BMP");
+}
+
+TEST(RunPlan, RefusesOutputsThatAreInputsOrWrittenTwice) {
+    ResetRecorder();
+    TempDir dir;
+    WriteBytes(dir.File("a.QGF"), {1});
+    WriteBytes(dir.File("a.BMP"), {2});  // an input of the same run, given later
+    WriteBytes(dir.File("b.QGF"), {3});
+    const std::vector<Job> jobs = PlanJobs(
+        {dir.File("a.QGF"), dir.File("a.BMP"), dir.File("./b.QGF"), dir.File("b.QGF"), "-"}, "",
+        ".BMP");
+    ASSERT_EQ(jobs.size(), 5u);
+    EXPECT_EQ(jobs[0].refusal, "output [" + dir.File("a.BMP") + "] would replace an input file");
+    EXPECT_EQ(jobs[1].refusal, "output [" + dir.File("a.BMP") + "] would replace an input file");
+    EXPECT_EQ(jobs[2].refusal, "");
+    EXPECT_EQ(jobs[3].refusal, "output [" + dir.File("b.BMP") + "] is already written from [" +
+                                   dir.File("./b.QGF") + "]");
+    EXPECT_EQ(jobs[4].output, "-");
+    EXPECT_EQ(jobs[4].refusal, "");
+    const std::vector<Job> info = PlanJobs({dir.File("a.QGF"), dir.File("a.QGF")}, "", nullptr);
+    EXPECT_EQ(info[1].refusal, "");  // info writes nothing, so nothing can be replaced
+}
+
+}  // namespace

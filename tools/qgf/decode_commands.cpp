@@ -1,0 +1,179 @@
+#include "tools/qgf/decode_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "errors/error_box.h"
+#include "errors/text.h"
+#include "files/load_graphic.h"
+#include "files/save_bmp.h"
+#include "platform/console/console_messages.h"
+#include "shell/view_settings.h"
+#include "surface/surface.h"
+#include "tools/qgf/standard_streams.h"
+
+namespace {
+
+// The input as a path the loader can open: standard input through a temporary file.
+struct InputPath {
+    std::string path;
+    int fd = -1;  // the temporary file's, when there is one
+};
+
+bool Prepare(const Job& job, InputPath& input) {
+    if (job.input != kStandardStream) {
+        // A directory opens as a file on this system, but never holds an image; it gets
+        // the box of a file that cannot be opened, as elsewhere.
+        struct stat info;
+        if (stat(job.input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            FormatText(MessageText, sizeof MessageText, "open read file [%s]", job.input.c_str());
+            ErrorBox(nullptr, ErrNotFound, MessageText);
+            return false;
+        }
+        input.path = job.input;
+        return true;
+    }
+    return CopyStandardInput(input.fd, input.path);
+}
+
+void Release(InputPath& input) {
+    if (input.fd >= 0) {
+        close(input.fd);
+        input.fd = -1;
+    }
+}
+
+bool Load(const InputPath& input) {
+    return LoadGraphic(ViewSettings.mainWindow, &Surface, input.path.c_str(), 1) == 1;
+}
+
+// Standard output takes the file through a temporary one, since the writer replaces its
+// target by renaming and standard output cannot be renamed over.
+bool SaveToStandardOutput() {
+    std::string name = TemporaryDirectory() + "/qgf-output-XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        FormatText(MessageText, sizeof MessageText, "open write file [%s]", name.c_str());
+        ErrorBox(nullptr, ErrNotFound, MessageText);
+        return false;
+    }
+    close(fd);
+    bool ok = SaveBmp(ViewSettings.mainWindow, name.c_str(), &Surface) == 1;
+    ok = ok && CopyToStandardOutput(name);
+    unlink(name.c_str());
+    return ok;
+}
+
+std::string Field(uint32_t value) {
+    return std::to_string(value);
+}
+
+std::string ColourTypeName(uint8_t type) {
+    switch (type) {
+        case 0:
+            return "grey";
+        case 2:
+            return "RGB";
+        case 3:
+            return "palette";
+        case 4:
+            return "grey+alpha";
+        case 6:
+            return "RGB+alpha";
+        default:
+            return Field(type);
+    }
+}
+
+std::string InterlaceName(uint8_t method) {
+    switch (method) {
+        case 0:
+            return "none";
+        case 1:
+            return "Adam7";
+        default:
+            return Field(method);
+    }
+}
+
+uint32_t BigEndian32(const uint8_t* at) {
+    return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
+}
+
+// The IHDR fields from the file's header, or dashes when it has none.
+std::string HeaderFields(const std::string& path) {
+    constexpr size_t kHeaderEnd = kQgfHeaderSize + 13;
+    uint8_t head[kHeaderEnd] = {};
+    size_t got = 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        while (got < kHeaderEnd) {
+            const long part = ReadSome(fd, head + got, kHeaderEnd - got);
+            if (part <= 0) {
+                break;
+            }
+            got += static_cast<size_t>(part);
+        }
+        close(fd);
+    }
+    if (got < kHeaderEnd || std::memcmp(head, kQgfMagic, sizeof kQgfMagic) != 0) {
+        return "-\t-\t-\t-\t-";
+    }
+    const uint8_t* data = head + kQgfHeaderSize;
+    return Field(BigEndian32(data)) + "\t" + Field(BigEndian32(data + 4)) + "\t" + Field(data[8]) +
+           "\t" + ColourTypeName(data[9]) + "\t" + InterlaceName(data[12]);
+}
+
+// The path on one line with its fields: tabs and line breaks in it become '?'.
+std::string PathField(const std::string& path) {
+    std::string field = path;
+    for (char& c : field) {
+        if (c == '\t' || c == '\n' || c == '\r') {
+            c = '?';
+        }
+    }
+    return field;
+}
+
+}  // namespace
+
+bool ConvertToBmp(const Job& job) {
+    if (job.output == kStandardStream && !StandardOutputTakesData()) {
+        return false;
+    }
+    InputPath input;
+    bool ok = Prepare(job, input) && Load(input);
+    Release(input);
+    if (!ok) {
+        return false;
+    }
+    if (job.output == kStandardStream) {
+        return SaveToStandardOutput();
+    }
+    return SaveBmp(ViewSettings.mainWindow, job.output.c_str(), &Surface) == 1;
+}
+
+bool ShowInfo(const Job& job) {
+    ForgetLastMessage();
+    InputPath input;
+    bool ok = Prepare(job, input);
+    std::string line = PathField(job.input) + "\t";
+    line += ok ? HeaderFields(input.path) : "-\t-\t-\t-\t-";
+    ok = ok && Load(input);
+    Release(input);
+    line += "\t";
+    const char* error = LastMessageText();
+    line += ok ? "ok" : error[0] != '\0' ? error : "failed";
+    line += "\n";
+    if (!WriteAllTo(STDOUT_FILENO, line.data(), line.size())) {
+        CopyText(MessageText, sizeof MessageText, "write file [standard output]");
+        ErrorBox(nullptr, ErrWrite, MessageText);
+        return false;
+    }
+    return ok;
+}

@@ -1,0 +1,12 @@
+// The commands that decode with the viewer's loader: qgf bmp and qgf info. Each works on
+// the one global surface, so a process converts one image at a time.
+#pragma once
+
+#include "tools/qgf/job_plan.h"
+
+// Decodes the QGF file and writes it with the viewer's own BMP writer.
+bool ConvertToBmp(const Job& job);
+
+// Prints the file's line: path, width, height, bit depth, colour type, interlace, and "ok"
+// or the error of decoding it, separated by tabs.
+bool ShowInfo(const Job& job);

@@ -1,0 +1,26 @@
+// What each file of a run becomes: its output's path, or why it must not be written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr char kStandardStream[] = "-";
+
+struct Job {
+    std::string input;    // as given; "-" is standard input
+    std::string output;   // "-" is standard output; empty for a command without outputs
+    std::string refusal;  // not empty: the job fails with this detail and writes nothing
+};
+
+// The output of `input`: DIR/BASE`extension`, DIR being `outputDirectory` or, when that
+// is empty, the input's own drive and directory.
+std::string OutputPath(const std::string& input, const std::string& outputDirectory,
+                       const char* extension);
+
+// One job per file. An output that is an input of the run (under any name), or that an
+// earlier file of the run already writes, is refused, so that no file is lost.
+std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::string& outputDirectory,
+                          const char* extension);
+
+// The name by which messages refer to the input.
+std::string DisplayName(const Job& job);

@@ -1,0 +1,80 @@
+// qgf: converts QGF images in batch with the viewer's own loader and writer, on the
+// console platform, so that it runs in scripts and on machines without a display.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "tools/qgf/command_line.h"
+#include "tools/qgf/decode_commands.h"
+#include "tools/qgf/header_swap.h"
+#include "tools/qgf/job_plan.h"
+#include "tools/qgf/progress_line.h"
+#include "tools/qgf/standard_streams.h"
+#include "tools/qgf/worker_pool.h"
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void Print(int fd, const std::string& text) {
+    WriteAllTo(fd, text.data(), text.size());
+}
+
+struct CommandRun {
+    Conversion convert;
+    const char* extension;  // of the outputs; none for info, which writes none
+};
+
+CommandRun RunOf(Command command) {
+    switch (command) {
+        case Command::Bmp:
+            return {ConvertToBmp, ".BMP"};
+        case Command::Png:
+            return {RestorePng, ".png"};
+        case Command::Make:
+            return {MakeQgf, ".QGF"};
+        case Command::Info:
+            break;
+    }
+    return {ShowInfo, nullptr};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int processors = AvailableProcessors();
+    CommandLine line;
+    std::string error;
+    switch (ParseCommandLine(argc, argv, processors, line, error)) {
+        case ParseOutcome::Help:
+            Print(STDOUT_FILENO, UsageText(processors));
+            return 0;
+        case ParseOutcome::Version:
+            Print(STDOUT_FILENO, VersionText());
+            return 0;
+        case ParseOutcome::UsageError:
+            Print(STDERR_FILENO, "qgf: " + error + "\nTry 'qgf --help'.\n");
+            return kExitUsage;
+        case ParseOutcome::Run:
+            break;
+    }
+    const CommandRun run = RunOf(line.command);
+    const std::vector<Job> jobs = PlanJobs(line.files, line.outputDirectory, run.extension);
+
+    ProgressLine progress;
+    progress.label = std::string("qgf ") + CommandName(line.command);
+    progress.total = jobs.size();
+    // info writes its lines to standard output: on the same terminal they are the progress.
+    progress.enabled = jobs.size() > 1 && isatty(STDERR_FILENO) != 0 &&
+                       !(line.command == Command::Info && isatty(STDOUT_FILENO) != 0);
+    const BatchOutcome outcome = RunBatch(jobs, run.convert, line.workers, progress);
+    if (outcome.stopSignal != 0) {
+        // Ended as the interruption asked, so that a calling script stops too.
+        std::signal(outcome.stopSignal, SIG_DFL);
+        std::raise(outcome.stopSignal);
+    }
+    return outcome.failed == 0 ? 0 : kExitFailed;
+}

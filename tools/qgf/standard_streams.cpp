@@ -1,0 +1,120 @@
+#include "tools/qgf/standard_streams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "errors/error_box.h"
+#include "errors/text.h"
+#include "tools/qgf/stop_request.h"
+
+namespace {
+
+constexpr size_t kCopyBufferSize = 1 << 20;
+constexpr char kStandardOutputName[] = "standard output";
+
+void ReportWrite(const char* name) {
+    FormatText(MessageText, sizeof MessageText, "write file [%s]", name);
+    ErrorBox(nullptr, ErrWrite, MessageText);
+}
+
+// Copies everything from `in` to `out`; the names are for the boxes.
+bool CopyStream(int in, int out, const char* outName) {
+    std::vector<char> buffer(kCopyBufferSize);
+    for (;;) {
+        const long got = ReadSome(in, buffer.data(), buffer.size());
+        if (got < 0) {
+            // An interrupted read is the run ending, which is reported as a whole.
+            if (StopSignal() == 0) {
+                ErrorBox(nullptr, ErrRead, nullptr);
+            }
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (!WriteAllTo(out, buffer.data(), static_cast<size_t>(got))) {
+            ReportWrite(outName);
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+std::string TemporaryDirectory() {
+    const char* directory = std::getenv("TMPDIR");
+    return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
+}
+
+bool WriteAllTo(int fd, const void* data, size_t size) {
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, at, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        at += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+long ReadSome(int fd, void* data, size_t size) {
+    for (;;) {
+        const ssize_t got = read(fd, data, size);
+        if (got >= 0) {
+            return static_cast<long>(got);
+        }
+        if (errno != EINTR || StopSignal() != 0) {
+            return -1;
+        }
+    }
+}
+
+bool CopyStandardInput(int& fd, std::string& path) {
+    std::string name = TemporaryDirectory() + "/qgf-input-XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        FormatText(MessageText, sizeof MessageText, "open write file [%s]", name.c_str());
+        ErrorBox(nullptr, ErrNotFound, MessageText);
+        return false;
+    }
+    // Nameless from the start, so that nothing stays behind whatever happens next.
+    unlink(name.c_str());
+    if (!CopyStream(STDIN_FILENO, fd, name.c_str())) {
+        close(fd);
+        fd = -1;
+        return false;
+    }
+    path = "/dev/fd/" + std::to_string(fd);
+    return true;
+}
+
+bool StandardOutputTakesData() {
+    if (isatty(STDOUT_FILENO) == 0) {
+        return true;
+    }
+    FormatText(MessageText, sizeof MessageText, "%s is a terminal: redirect it to a file or a pipe",
+               kStandardOutputName);
+    ErrorBox(nullptr, ErrGeneral, MessageText);
+    return false;
+}
+
+bool CopyToStandardOutput(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        FormatText(MessageText, sizeof MessageText, "open read file [%s]", path.c_str());
+        ErrorBox(nullptr, ErrNotFound, MessageText);
+        return false;
+    }
+    const bool ok = CopyStream(fd, STDOUT_FILENO, kStandardOutputName);
+    close(fd);
+    return ok;
+}

@@ -1,0 +1,26 @@
+// Standard input and output as files: the loader and the writer work on paths, so a
+// stream passes through a temporary file. Every failure is shown in a box and gives false.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Where temporary files go: $TMPDIR, or /tmp.
+std::string TemporaryDirectory();
+
+// Writes every byte, going on after interruptions of the call. false on an error.
+bool WriteAllTo(int fd, const void* data, size_t size);
+
+// Reads up to `size` bytes, going on after an interruption unless a stop was asked for.
+// The count, 0 at the end, or -1 on an error.
+long ReadSome(int fd, void* data, size_t size);
+
+// Copies standard input into a temporary file that has no name left on disk, and gives
+// a path under which it opens. Close `fd` when done.
+bool CopyStandardInput(int& fd, std::string& path);
+
+// false, after a box, when standard output is a terminal, which is no place for images.
+bool StandardOutputTakesData();
+
+// Copies the file to standard output.
+bool CopyToStandardOutput(const std::string& path);

@@ -1,0 +1,285 @@
+#include "tools/qgf/worker_pool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "errors/error_box.h"
+#include "errors/text.h"
+#include "platform/console/console_messages.h"
+#include "surface/surface.h"
+#include "tools/qgf/stop_request.h"
+
+namespace {
+
+enum JobState : uint8_t { Waiting, Claimed, Succeeded, Failed };
+
+// Shared by all the processes of a run, in memory that each of them maps: the next job
+// to hand out, the counts, and for each job its state and the worker that claimed it.
+struct Board {
+    std::atomic<uint32_t> next;
+    std::atomic<uint32_t> finished;
+    std::atomic<uint32_t> failed;
+    std::atomic<uint8_t>* states;
+    std::atomic<uint16_t>* claimers;
+    size_t size;
+};
+
+Board* MakeBoard(size_t jobs) {
+    const size_t claimersAt = (sizeof(Board) + jobs + 1) & ~size_t{1};
+    const size_t size = claimersAt + jobs * sizeof(std::atomic<uint16_t>);
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return nullptr;
+    }
+    auto* board = new (memory) Board{{0}, {0}, {0}, nullptr, nullptr, size};
+    auto* bytes = static_cast<uint8_t*>(memory);
+    board->states = reinterpret_cast<std::atomic<uint8_t>*>(bytes + sizeof(Board));
+    board->claimers = reinterpret_cast<std::atomic<uint16_t>*>(bytes + claimersAt);
+    for (size_t i = 0; i < jobs; ++i) {
+        new (&board->states[i]) std::atomic<uint8_t>(Waiting);
+        new (&board->claimers[i]) std::atomic<uint16_t>(0);
+    }
+    return board;
+}
+
+bool RunJob(const Job& job, Conversion convert) {
+    SetMessageSubject(DisplayName(job).c_str());
+    if (!job.refusal.empty()) {
+        CopyText(MessageText, sizeof MessageText, job.refusal.c_str());
+        ErrorBox(nullptr, ErrGeneral, MessageText);
+        return false;
+    }
+    return convert(job);
+}
+
+[[noreturn]] void RunWorker(const std::vector<Job>& jobs, Conversion convert, Board* board,
+                            uint16_t self) {
+    InstallStopHandlers(false);
+    while (StopSignal() == 0) {
+        const uint32_t index = board->next.fetch_add(1);
+        if (index >= jobs.size()) {
+            break;
+        }
+        board->claimers[index] = self;
+        board->states[index] = Claimed;
+        const bool ok = RunJob(jobs[index], convert);
+        board->states[index] = ok ? Succeeded : Failed;
+        if (!ok) {
+            ++board->failed;
+        }
+        ++board->finished;
+    }
+    if (Surface.bitsPerPixel != 0) {
+        ZBfree(nullptr, &Surface);
+    }
+    std::exit(0);
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int messages = -1;        // the read end of the worker's standard error
+    std::string partialLine;  // what came after its last line break so far
+};
+
+// Starts a worker whose standard error is a pipe to this process. false when no process
+// could be had.
+bool StartWorker(Worker& worker, std::vector<Worker>& started, const std::vector<Job>& jobs,
+                 Conversion convert, Board* board) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    if (pid == 0) {
+        for (const Worker& other : started) {
+            close(other.messages);
+        }
+        close(ends[0]);
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[1]);
+        RunWorker(jobs, convert, board, static_cast<uint16_t>(started.size()));
+    }
+    close(ends[1]);
+    worker.pid = pid;
+    worker.messages = ends[0];
+    return true;
+}
+
+// Passes on the worker's complete lines; at the end of its stream, the rest as well.
+void PassLines(Worker& worker, const char* data, size_t size, bool ended, ProgressLine& progress) {
+    worker.partialLine.append(data, size);
+    size_t start = 0;
+    for (size_t end; (end = worker.partialLine.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        WriteMessageLine(progress, worker.partialLine.substr(start, end + 1 - start));
+    }
+    worker.partialLine.erase(0, start);
+    if (ended && !worker.partialLine.empty()) {
+        WriteMessageLine(progress, worker.partialLine + "\n");
+        worker.partialLine.clear();
+    }
+}
+
+// Reads the workers' messages until every worker has closed its standard error, which
+// it does by ending.
+void Supervise(std::vector<Worker>& workers, Board* board, ProgressLine& progress) {
+    bool stopPassedOn = false;
+    char buffer[65536];
+    for (;;) {
+        if (StopSignal() != 0 && !stopPassedOn) {
+            for (const Worker& worker : workers) {
+                kill(worker.pid, SIGTERM);
+            }
+            stopPassedOn = true;
+        }
+        std::vector<pollfd> watched;
+        std::vector<Worker*> owners;
+        for (Worker& worker : workers) {
+            if (worker.messages >= 0) {
+                watched.push_back({worker.messages, POLLIN, 0});
+                owners.push_back(&worker);
+            }
+        }
+        if (watched.empty()) {
+            break;
+        }
+        // With a counter to keep up to date, look at the board ten times a second.
+        const int ready = poll(watched.data(), watched.size(), progress.enabled ? 100 : -1);
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        for (size_t i = 0; ready > 0 && i < watched.size(); ++i) {
+            if (watched[i].revents == 0) {
+                continue;
+            }
+            Worker& worker = *owners[i];
+            const ssize_t got = read(worker.messages, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            const bool ended = got <= 0;
+            PassLines(worker, buffer, got > 0 ? static_cast<size_t>(got) : 0, ended, progress);
+            if (ended) {
+                close(worker.messages);
+                worker.messages = -1;
+            }
+        }
+        DrawProgress(progress, board->finished.load(), board->failed.load());
+    }
+}
+
+// How a worker ended, when not as it should.
+std::string Abnormal(int status) {
+    if (WIFSIGNALED(status)) {
+        return std::string("ended by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")";
+    }
+    return "ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+int AvailableProcessors() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return CPU_COUNT(&set);
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}
+
+BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int workerCount,
+                      ProgressLine& progress) {
+    BatchOutcome outcome;
+    if (jobs.empty()) {
+        return outcome;
+    }
+    InstallStopHandlers(true);
+    Board* board = MakeBoard(jobs.size());
+    if (board == nullptr) {
+        WriteMessageLine(progress, "qgf: no memory for the run\n");
+        outcome.failed = jobs.size();
+        return outcome;
+    }
+    const size_t wanted = workerCount < 1 ? 1 : static_cast<size_t>(workerCount);
+    std::vector<Worker> workers;
+    workers.reserve(wanted);
+    while (workers.size() < wanted && workers.size() < jobs.size()) {
+        Worker worker;
+        if (!StartWorker(worker, workers, jobs, convert, board)) {
+            break;
+        }
+        workers.push_back(worker);
+    }
+    if (workers.size() < wanted && workers.size() < jobs.size()) {
+        WriteMessageLine(progress, "qgf: could start only " + std::to_string(workers.size()) +
+                                       " of " + std::to_string(wanted) +
+                                       " worker processes: " + std::strerror(errno) + "\n");
+    }
+    DrawProgress(progress, 0, 0);
+    Supervise(workers, board, progress);
+
+    std::vector<int> statuses(workers.size(), 0);
+    for (size_t k = 0; k < workers.size(); ++k) {
+        while (waitpid(workers[k].pid, &statuses[k], 0) < 0 && errno == EINTR) {
+        }
+    }
+    outcome.stopSignal = StopSignal();
+    // A reader of standard output that went away (qgf info | head) ends the run as it ends
+    // any program that writes to a pipe: quietly, by the signal.
+    const bool brokenPipe = std::any_of(statuses.begin(), statuses.end(), [](int status) {
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE;
+    });
+    if (brokenPipe && outcome.stopSignal == 0) {
+        outcome.stopSignal = SIGPIPE;
+    }
+    size_t notConverted = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const uint8_t state = board->states[i];
+        if (state == Succeeded) {
+            continue;
+        }
+        ++outcome.failed;
+        if (state == Failed) {
+            continue;
+        }
+        if (outcome.stopSignal != 0) {
+            ++notConverted;
+        } else {
+            // Its worker died before it could say why; nothing else will.
+            const std::string why = state == Claimed
+                                        ? "its worker " + Abnormal(statuses[board->claimers[i]])
+                                        : "no worker was left to convert it";
+            WriteMessageLine(progress,
+                             DisplayName(jobs[i]) + ": qgf: not converted: " + why + "\n");
+        }
+    }
+    ClearProgress(progress);
+    if (notConverted != 0 && outcome.stopSignal != SIGPIPE) {
+        WriteMessageLine(progress, "qgf: interrupted: " + std::to_string(notConverted) + " of " +
+                                       std::to_string(jobs.size()) + " files not converted\n");
+    }
+    munmap(board, board->size);
+    return outcome;
+}
