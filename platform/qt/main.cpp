@@ -24,7 +24,12 @@ constexpr char kUsage[] =
     "  --version      show the version and exit\n"
     "Qt's own options (such as -platform) are accepted too.\n";
 
-bool HasDisplay() {
+bool HasDisplay(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0) {
+            return true;
+        }
+    }
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && value[0] != '\0') {
@@ -47,7 +52,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    if (!HasDisplay()) {
+    if (!HasDisplay(argc, argv)) {
         std::fputs("aqview: no display to open the window on (DISPLAY is not set)\n", stderr);
         return 1;
     }

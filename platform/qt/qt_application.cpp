@@ -10,7 +10,6 @@
 
 std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("aqview"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Amber Quill View"));
     QGuiApplication::setDesktopFileName(QStringLiteral("aqview"));
     auto app = std::make_unique<QApplication>(argc, argv);
     // The loop ends when the procedure posts the quit, not when a window closes.

@@ -1,9 +1,8 @@
 #include "platform/qt/qt_icon.h"
 
-#include <QImage>
 #include <QPixmap>
 
-QIcon IconFromResource(const IconResource& icon) {
+QImage IconImage(const IconResource& icon) {
     QImage image(icon.width, icon.height, QImage::Format_ARGB32);
     for (int y = 0; y < icon.height; ++y) {
         for (int x = 0; x < icon.width; ++x) {
@@ -16,5 +15,9 @@ QIcon IconFromResource(const IconResource& icon) {
             }
         }
     }
-    return QIcon(QPixmap::fromImage(image));
+    return image;
+}
+
+QIcon IconFromResource(const IconResource& icon) {
+    return QIcon(QPixmap::fromImage(IconImage(icon)));
 }

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 #include <cstring>
@@ -23,6 +26,9 @@
 #include "shell/resources/menu_resource.h"
 
 namespace {
+
+// How long showing waits for the window manager, at most.
+constexpr int kShowTimeoutMs = 3000;
 
 struct RegisteredClass {
     std::string name;
@@ -184,8 +190,19 @@ void ShowMainWindow(WindowHandle window, int showCommand) {
             window->widget->show();
             break;
     }
-    if (window->client != nullptr && showCommand != SW_HIDE) {
-        window->client->setFocus(Qt::ActiveWindowFocusReason);
+    if (showCommand == SW_HIDE) {
+        return;
+    }
+    window->client->setFocus(Qt::ActiveWindowFocusReason);
+    // Showing is asynchronous under a window manager, which frames and places the window
+    // afterwards. Until it has, Qt knows neither the frame nor where the window went, and a
+    // resize would move the window by the frame (off the screen's top-left corner).
+    QWindow* native = window->widget->windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    while (native != nullptr && !native->isExposed() && waited.elapsed() < kShowTimeoutMs) {
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
     }
 }
 

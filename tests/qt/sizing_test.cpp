@@ -59,7 +59,8 @@ TEST_F(Sizing, TheClientAreaIsTheWindowBelowTheMenuBar) {
     EXPECT_EQ(client.top, 0);
     EXPECT_GT(MenuHeight(window), 0);
     EXPECT_EQ(client.right, outer.right - outer.left - Frame(window).width());
-    EXPECT_EQ(client.bottom, outer.bottom - outer.top - Frame(window).height() - MenuHeight(window));
+    EXPECT_EQ(client.bottom,
+              outer.bottom - outer.top - Frame(window).height() - MenuHeight(window));
     // Created at the top-left corner, 640 x 480 without the frame the platform added later.
     EXPECT_EQ(outer.left, 0);
     EXPECT_EQ(outer.top, 0);
