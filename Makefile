@@ -1,12 +1,12 @@
-# The two commands of the README: `make test` (and, with the desktop, `make run`). Both
-# install the Debian packages that are missing, configure and build.
+# The two commands of the README: `make run` (the viewer) and `make test`. Both install
+# the Debian packages that are missing, configure and build.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 BENCH_BUILD ?= build-bench
 
-.PHONY: all deps configure build test bench format format-check clean
+.PHONY: all deps configure build run test bench bench-startup format format-check clean
 
 all: build
 
@@ -19,6 +19,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Starts the viewer on the desktop (DISPLAY); its exit code is the viewer's.
+run: build
+	$(BUILD)/aqview
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -29,6 +33,14 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	/usr/bin/python3 bench/run_bench.py $(BENCH_BUILD)
+
+# The viewer's start-up against a plain Qt window, in an X server of its own
+# (bench/startup/startup_bench.py).
+bench-startup:
+	scripts/install-deps.sh
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target first_frame_viewer first_frame_menu first_frame_plain
+	/usr/bin/python3 bench/startup/startup_bench.py $(BENCH_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,8 +1,6 @@
 #include "platform/qt/qt_application.h"
 
 #include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "platform/qt/qt_drawing_state.h"
 #include "platform/qt/qt_message_queue.h"
@@ -14,12 +12,19 @@ std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv) {
     auto app = std::make_unique<QApplication>(argc, argv);
     // The loop ends when the procedure posts the quit, not when a window closes.
     app->setQuitOnLastWindowClosed(false);
-    auto* translator = new QTranslator(app.get());
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        app->installTranslator(translator);
-    }
+    InstallQtTranslations(app.get(), QLocale());
     return app;
+}
+
+QTranslator* InstallQtTranslations(QCoreApplication* app, const QLocale& locale) {
+    auto* translator = new QTranslator(app);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !app->installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
 }
 
 void FinishQtBackend() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 
 #include <memory>
 
@@ -9,6 +11,10 @@
 // user's locale, so that dialog buttons speak the desktop's language. Qt takes its own
 // options out of argc and argv.
 std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv);
+
+// Installs Qt's own translations for the locale (dialog buttons and messages); the
+// translator, owned by the application, or none when Qt has none for that language.
+QTranslator* InstallQtTranslations(QCoreApplication* app, const QLocale& locale);
 
 // Releases what the backend still holds (windows, queued messages, cached pictures);
 // called before the application object goes.

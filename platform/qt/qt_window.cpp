@@ -4,10 +4,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -81,6 +82,46 @@ int MenuBarHeight(const PlatformWindow* window, int logicalWidth) {
     }
     const int forWidth = window->menuBar->heightForWidth(logicalWidth);
     return forWidth > 0 ? forWidth : window->menuBar->sizeHint().height();
+}
+
+// Ends a loop once the window is on the screen, or is hidden (or destroyed) before.
+class ShownWatcher : public QObject {
+  public:
+    ShownWatcher(QWindow* window, QEventLoop* loop) : window_(window), loop_(loop) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* /*target*/, QEvent* event) override {
+        if ((event->type() == QEvent::Expose && window_->isExposed()) ||
+            event->type() == QEvent::Hide || event->type() == QEvent::Close) {
+            loop_->quit();
+        }
+        return false;
+    }
+
+  private:
+    QWindow* window_;
+    QEventLoop* loop_;
+};
+
+// Showing is asynchronous under a window manager, which frames and places the window
+// afterwards. Until it has, Qt knows neither the frame nor where the window went, and a
+// resize would move the window by the frame (off the screen's top-left corner). So showing
+// waits, a bounded time, for the window to appear.
+void WaitUntilShown(QWindow* native) {
+    if (native == nullptr || native->isExposed() || !native->isVisible()) {
+        return;
+    }
+    QEventLoop loop;
+    const QPointer<QWindow> guarded = native;
+    ShownWatcher watcher(native, &loop);
+    QObject::connect(native, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kShowTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (guarded != nullptr) {
+        guarded->removeEventFilter(&watcher);
+    }
 }
 
 }  // namespace
@@ -194,16 +235,7 @@ void ShowMainWindow(WindowHandle window, int showCommand) {
         return;
     }
     window->client->setFocus(Qt::ActiveWindowFocusReason);
-    // Showing is asynchronous under a window manager, which frames and places the window
-    // afterwards. Until it has, Qt knows neither the frame nor where the window went, and a
-    // resize would move the window by the frame (off the screen's top-left corner).
-    QWindow* native = window->widget->windowHandle();
-    QElapsedTimer waited;
-    waited.start();
-    while (native != nullptr && !native->isExposed() && waited.elapsed() < kShowTimeoutMs) {
-        QCoreApplication::processEvents(
-            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
+    WaitUntilShown(window->widget->windowHandle());
 }
 
 void UpdateMainWindow(WindowHandle window) {

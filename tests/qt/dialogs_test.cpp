@@ -22,6 +22,7 @@
 
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_window.h"
 #include "tests/qt/backend_fixture.h"
@@ -36,6 +37,19 @@ constexpr char kOpenFilter[] = "QGF file (*.QGF)\0*.QGF\0すべてのファイ�
 constexpr char kSaveFilter[] = "BMP file\0*.BMP\0すべてのファイル\0*.*\0";
 constexpr uint32_t kOpenFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
 constexpr uint32_t kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+
+TEST(Translations, ButtonsSpeakTheDesktopsLanguage) {
+    QTranslator* japanese = InstallQtTranslations(qApp, QLocale(QLocale::Japanese, QLocale::Japan));
+    ASSERT_NE(japanese, nullptr) << "Qt's Japanese translations are not installed";
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    const QString open = QCoreApplication::translate("QFileDialog", "&Open");
+    QCoreApplication::removeTranslator(japanese);
+    delete japanese;
+    EXPECT_EQ(cancel.toStdString(), "キャンセル");
+    EXPECT_NE(open, QStringLiteral("&Open"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    EXPECT_EQ(InstallQtTranslations(qApp, QLocale(QLocale::Sanskrit)), nullptr);
+}
 
 TEST(NameFilters, AreTheNamesWithTheirPatternsAndAllFilesMatchesNamesWithoutADot) {
     EXPECT_EQ(QtNameFilters(kOpenFilter),
@@ -169,27 +183,34 @@ TEST_F(Dialogs, OpenRefusesAFolderThatDoesNotExistAndStaysOpen) {
     EXPECT_TRUE(stillOpen);
 }
 
-TEST_F(Dialogs, AllFilesListsNamesWithoutADot) {
-    Touch(dir.File("a.QGF"));
-    Touch(dir.File("noext"));
+// The names the dialog lists under the filter, once it has read the folder.
+void Listed(QFileDialog* dialog, const QString& filter, int expected, QStringList* names) {
+    dialog->selectNameFilter(filter);
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()), expected, 3000);
+    for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i) {
+        names->push_back(view->model()->index(i, 0, view->rootIndex()).data().toString());
+    }
+    names->sort();
+}
+
+TEST_F(Dialogs, PatternsIgnoreCaseAndAllFilesListsNamesWithoutADot) {
+    for (const char* name : {"a.QGF", "b.qgf", "c.png", "noext"}) {
+        Touch(dir.File(name));
+    }
     Propose(dir.File("a.QGF"));
-    QStringList listed;
+    QStringList qgf, all;
     AnswerNextModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
-        dialog->selectNameFilter(QtNameFilters(kOpenFilter).at(1));
-        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-        ASSERT_NE(view, nullptr);
-        // The folder is read in the background.
-        QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) == 2);
-        for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i) {
-            listed.push_back(view->model()->index(i, 0, view->rootIndex()).data().toString());
-        }
+        Listed(dialog, QtNameFilters(kOpenFilter).at(0), 2, &qgf);
+        Listed(dialog, QtNameFilters(kOpenFilter).at(1), 4, &all);
         dialog->reject();
     });
     FileDialogRequest request = Request(false);
     RunOpenDialog(&request);
-    listed.sort();
-    EXPECT_EQ(listed, (QStringList{"a.QGF", "noext"}));
+    EXPECT_EQ(qgf, (QStringList{"a.QGF", "b.qgf"}));
+    EXPECT_EQ(all, (QStringList{"a.QGF", "b.qgf", "c.png", "noext"}));
 }
 
 TEST_F(Dialogs, SaveProposesTheNameAndWritesTheConfirmedPath) {
