@@ -73,6 +73,8 @@ pids+=($!)
 wait_for "the window manager" xprop -root -notype _NET_SUPPORTING_WM_CHECK
 
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LC_ALL=C.UTF-8
+# For the sanitizer build: what leaks inside the system's libraries is not the viewer's.
+export LSAN_OPTIONS="suppressions=$here/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/pics" "$work/reference"
 chmod 700 "$XDG_RUNTIME_DIR"
 photo="$work/pics/photo.qgf"
