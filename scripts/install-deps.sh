@@ -13,9 +13,9 @@ packages=(
     # for the menu. Without recommends, so that no other toolkit's dialogs replace Qt's.
     qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic
     # The smoke test in a real X server with a window manager, and its screenshots.
-    xvfb xauth openbox xdotool x11-utils imagemagick
+    xvfb openbox xdotool x11-utils imagemagick
     # Checks of the desktop entry and the MIME package.
-    desktop-file-utils shared-mime-info libxml2-utils
+    desktop-file-utils shared-mime-info libxml2-utils libglib2.0-bin
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

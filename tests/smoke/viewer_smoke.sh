@@ -123,10 +123,10 @@ echo "ok: Enter gives No Data"
 
 # --- File, Load File, a typed path and Enter.
 xdotool key alt+f
-sleep 0.3
+sleep 0.5  # the pop-up opens
 xdotool key l
 wait_for "the open dialog" xdotool search --onlyvisible --name '^ファイルを読み込む$'
-sleep 0.5  # a person reads the dialog before typing
+sleep 1  # a person reads the dialog (and the dialog its folder) before typing
 xdotool type --delay 20 "$photo"
 sleep 0.3
 xdotool key Return
@@ -156,7 +156,7 @@ echo "ok: the client area shows the image pixel for pixel"
 
 # --- Option, size sync: the client area takes the image's size; the corner stays.
 xdotool key alt+o
-sleep 0.3
+sleep 0.5
 xdotool key 1
 width_is() { [ "$(geometry | cut -d' ' -f3)" = "$1" ]; }
 wait_for "the window sized to the image" width_is 300
