@@ -5,17 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 
 class QMenuBar;
+
+// Qt's strings in test failures, as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 struct LoggedMessage {
     uint32_t message;

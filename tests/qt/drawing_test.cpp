@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QTest>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -375,23 +376,24 @@ TEST_F(Drawing, ADestroyedWindowIsDrawnOnByNobody) {
     EXPECT_EQ(client.right, 0);
 }
 
-// The HiDPI suite runs in the run with --device-pixel-ratio=2.
+// The HiDPI suite runs in the runs with --device-pixel-ratio=2 and 1.5.
 class HiDpi : public Drawing {
   protected:
     void SetUp() override {
         if (ExpectedDevicePixelRatio() == 1.0) {
-            GTEST_SKIP() << "runs in the suite started with --device-pixel-ratio=2";
+            GTEST_SKIP() << "runs in the suites started with --device-pixel-ratio=2 and 1.5";
         }
         Drawing::SetUp();
     }
 };
 
 TEST_F(HiDpi, TheClientAreaIsMeasuredInDevicePixels) {
-    ASSERT_EQ(ClientWidgetOf(window)->devicePixelRatioF(), ExpectedDevicePixelRatio());
+    const double ratio = ExpectedDevicePixelRatio();
+    ASSERT_EQ(ClientWidgetOf(window)->devicePixelRatioF(), ratio);
     Rect client;
     ReadClientRect(window, &client);
-    EXPECT_EQ(client.right, static_cast<int>(ClientWidgetOf(window)->width() * 2));
-    EXPECT_EQ(client.bottom, static_cast<int>(ClientWidgetOf(window)->height() * 2));
+    EXPECT_EQ(client.right, std::lround(ClientWidgetOf(window)->width() * ratio));
+    EXPECT_EQ(client.bottom, std::lround(ClientWidgetOf(window)->height() * ratio));
     EXPECT_EQ(Backing().size(), QSize(client.right, client.bottom));
 }
 
@@ -404,7 +406,7 @@ TEST_F(HiDpi, OneImagePixelIsOneDevicePixel) {
     StretchImage(screen, 20, 20, 4, 4, big.context, 0, 0, 8, 8);
     QTest::qWait(1);
     const QImage shown = Shown();
-    ASSERT_EQ(shown.width(), ClientWidgetOf(window)->width() * 2);
+    ASSERT_EQ(shown.size(), Backing().size());
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 3; ++x) {
             EXPECT_EQ(shown.pixel(1 + x, 1 + y), (x + y) % 2 == 0 ? 0xFFFFFFFFu : kBlack)
