@@ -111,7 +111,8 @@ void TranslateKeys(const WindowMessage* message) {
     if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) &&
         lastCharacter != 0) {
         // The character follows its key at once, ahead of anything queued later.
-        queue.push_front({{message->window, WM_CHAR, lastCharacter, 1}, 0});
+        const uint32_t kind = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+        queue.push_front({{message->window, kind, lastCharacter, message->lParam}, 0});
         lastCharacter = 0;
     }
 }

@@ -69,7 +69,9 @@ class KeyForwarder : public QObject {
         lParam |= key->isAutoRepeat() ? intptr_t{1} << 30 : 0;
         const QString text = key->text();
         const char32_t character = text.isEmpty() ? 0 : text.toUcs4().value(0);
-        PostToQueue(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN,
+        // F10 is the system's key too: it activates the menu bar on the native platform.
+        const bool system = alt || key->key() == Qt::Key_F10;
+        PostToQueue(window, system ? WM_SYSKEYDOWN : WM_KEYDOWN,
                     VirtualKeyFor(key->key(), key->modifiers()), lParam, character);
         if (widget != window->client && window->client != nullptr) {
             // Out of the menu bar's keyboard mode, so that the next key is not the menu's.

@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Escape", Qt::Key_Escape, {}, WM_KEYDOWN, 0x1B},
         // With Alt held, a key is the system's; Alt+F4 is the close.
         KeyCase{"AltX", Qt::Key_X, Qt::AltModifier, WM_SYSKEYDOWN, 'X'},
-        KeyCase{"AltEnter", Qt::Key_Return, Qt::AltModifier, WM_SYSKEYDOWN, VK_RETURN}),
+        KeyCase{"AltEnter", Qt::Key_Return, Qt::AltModifier, WM_SYSKEYDOWN, VK_RETURN},
+        KeyCase{"F10", Qt::Key_F10, {}, WM_SYSKEYDOWN, 0x79}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowMessages, EveryAutoRepeatedPressIsAMessageOfItsOwn) {
@@ -215,6 +216,15 @@ TEST_F(WindowMessages, TranslationPutsTheCharacterRightBehindItsKey) {
             EXPECT_EQ(Log.messages[i].wParam, uintptr_t{'s'});
         }
     }
+}
+
+TEST_F(WindowMessages, AnAltKeysCharacterIsTheSystemsToo) {
+    MakeWindow(kRedrawClass);
+    const size_t from = Log.messages.size();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::AltModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(ClientWidgetOf(window), &press);
+    PumpMessages();
+    EXPECT_EQ(InputSince(from), (std::vector<uint32_t>{WM_SYSKEYDOWN, WM_SYSCHAR}));
 }
 
 TEST_F(WindowMessages, KeysReachTheProcedureWhenTheMenuBarKeptTheFocus) {
