@@ -122,6 +122,14 @@ TEST_F(Menu, ClickingACheckedItemWithTheMouseKeepsItsMark) {
     EXPECT_TRUE(Command(kCommandShrinkIfLarger)->isChecked());
 }
 
+TEST_F(Menu, ClickingACommandOnTheBarItselfPostsIt) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[3]).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[2]).center());
+    PumpMessages();
+    EXPECT_EQ(Commands(), (std::vector<uintptr_t>{kCommandQuickSave, kCommandSave}));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 struct MnemonicCase {
     const char* name;
     std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
