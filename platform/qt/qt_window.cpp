@@ -84,43 +84,84 @@ int MenuBarHeight(const PlatformWindow* window, int logicalWidth) {
     return forWidth > 0 ? forWidth : window->menuBar->sizeHint().height();
 }
 
-// Ends a loop once the window is on the screen, or is hidden (or destroyed) before.
-class ShownWatcher : public QObject {
+// Notes when the window manager has shown the window where it placed it: exposed, and
+// moved there (a framed window is never where it was asked to be inside the frame) or left
+// without a frame. Then it applies the resize that waited, and ends the wait of showing.
+class PlacementWatcher : public QObject {
   public:
-    ShownWatcher(QWindow* window, QEventLoop* loop) : window_(window), loop_(loop) {
-        window->installEventFilter(this);
+    PlacementWatcher(PlatformWindow* window, QWindow* native)
+        : QObject(window->widget), window_(window), native_(native) {
+        native->installEventFilter(this);
+    }
+    void Update() {
+        if (window_->placed || !native_->isExposed() ||
+            (!moved_ && !native_->frameMargins().isNull())) {
+            return;
+        }
+        window_->placed = true;
+        if (window_->pendingSize.isValid() && window_->widget != nullptr) {
+            window_->widget->resize(window_->pendingSize);
+            window_->pendingSize = QSize();
+        }
+        EndWait();
+    }
+    void WaitIn(QEventLoop* loop) { loop_ = loop; }
+    void EndWait() {
+        if (loop_ != nullptr) {
+            loop_->quit();
+        }
     }
 
   protected:
     bool eventFilter(QObject* /*target*/, QEvent* event) override {
-        if ((event->type() == QEvent::Expose && window_->isExposed()) ||
-            event->type() == QEvent::Hide || event->type() == QEvent::Close) {
-            loop_->quit();
+        switch (event->type()) {
+            case QEvent::Move:
+                moved_ = true;
+                Update();
+                break;
+            case QEvent::Expose:
+                Update();
+                break;
+            case QEvent::Hide:
+            case QEvent::Close:
+                EndWait();
+                break;
+            default:
+                break;
         }
         return false;
     }
 
   private:
-    QWindow* window_;
-    QEventLoop* loop_;
+    PlatformWindow* window_;
+    QWindow* native_;
+    QEventLoop* loop_ = nullptr;
+    bool moved_ = false;
 };
 
 // Showing is asynchronous under a window manager, which frames and places the window
-// afterwards. Until it has, Qt knows neither the frame nor where the window went, and a
-// resize would move the window by the frame (off the screen's top-left corner). So showing
-// waits, a bounded time, for the window to appear.
-void WaitUntilShown(QWindow* native) {
-    if (native == nullptr || native->isExposed() || !native->isVisible()) {
+// afterwards; showing waits, a bounded time, for that, so that the first sizes measured
+// are those of the placed window.
+void WaitUntilPlaced(PlatformWindow* window) {
+    QWindow* native = window->widget->windowHandle();
+    if (native == nullptr) {
+        return;
+    }
+    if (window->watcher == nullptr) {
+        window->watcher = new PlacementWatcher(window, native);
+    }
+    const QPointer<PlacementWatcher> watcher = static_cast<PlacementWatcher*>(window->watcher);
+    watcher->Update();
+    if (window->placed || !native->isVisible()) {
         return;
     }
     QEventLoop loop;
-    const QPointer<QWindow> guarded = native;
-    ShownWatcher watcher(native, &loop);
-    QObject::connect(native, &QObject::destroyed, &loop, &QEventLoop::quit);
+    watcher->WaitIn(&loop);
+    QObject::connect(watcher, &QObject::destroyed, &loop, &QEventLoop::quit);
     QTimer::singleShot(kShowTimeoutMs, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (guarded != nullptr) {
-        guarded->removeEventFilter(&watcher);
+    if (watcher != nullptr) {
+        watcher->WaitIn(nullptr);
     }
 }
 
@@ -235,7 +276,7 @@ void ShowMainWindow(WindowHandle window, int showCommand) {
         return;
     }
     window->client->setFocus(Qt::ActiveWindowFocusReason);
-    WaitUntilShown(window->widget->windowHandle());
+    WaitUntilPlaced(window);
 }
 
 void UpdateMainWindow(WindowHandle window) {
@@ -312,7 +353,12 @@ int ResizeWindowKeepingPosition(WindowHandle window, int32_t width, int32_t heig
     const QMargins frame = FrameMargins(window->widget);
     const int inner = ToLogical(width, ratio) - frame.left() - frame.right();
     const int innerHeight = ToLogical(height, ratio) - frame.top() - frame.bottom();
-    window->widget->resize(std::max(inner, 0), std::max(innerHeight, 0));
+    const QSize size(std::max(inner, 0), std::max(innerHeight, 0));
+    if (window->widget->isVisible() && !window->placed) {
+        window->pendingSize = size;  // applied once the window manager has placed it
+        return 1;
+    }
+    window->widget->resize(size);
     return 1;
 }
 
@@ -430,7 +476,8 @@ void DestroyMainWindow(PlatformWindow* window) {
     SendToWindow(window, WM_DESTROY, 0, 0);
     window->destroyed = true;
     ForgetQueuedMessages(window);
-    window->widget->deleteLater();
+    window->widget->deleteLater();  // and the placement watcher with it
+    window->watcher = nullptr;
     window->widget = nullptr;
     window->client = nullptr;
     window->menuBar = nullptr;

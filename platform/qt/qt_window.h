@@ -36,6 +36,12 @@ struct PlatformWindow {
     bool paintPosted = false;
     bool paintTaken = false;  // the paint message in progress called BeginWindowPaint
     bool destroyed = false;
+    // Whether the window manager has shown the window and told where it put it. Until then
+    // Qt's idea of the position is the one asked for, which a resize would send back as the
+    // inside's position, moving the frame; so a resize asked for meanwhile waits here.
+    bool placed = false;
+    QSize pendingSize;           // logical, of the widget without frame; invalid: none
+    QObject* watcher = nullptr;  // watches the native window until it is placed
 };
 
 // Whether the handle names a window that exists and is not destroyed.

@@ -36,8 +36,12 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     import -window root "$work/failure.png" 2> /dev/null && echo "screenshot: $work/failure.png"
+    echo "--- windows:"
+    xwininfo -root -tree 2> /dev/null | grep -v '(has no name)' | head -n 40
     echo "--- viewer output:"
     cat "$work/aqview.log" 2> /dev/null
+    echo "--- window manager output:"
+    cat "$work/openbox.log" 2> /dev/null
     keep=1
     exit 1
 }
@@ -71,6 +75,30 @@ export DISPLAY=":$(head -n1 "$work/display")"
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for "the window manager" xprop -root -notype _NET_SUPPORTING_WM_CHECK
+# The manager is ready once it frames a newly mapped window. It announces itself before it
+# takes over the mapping of windows, and a window mapped in between stays unframed, so the
+# probe (a window of xmessage's) is mapped afresh until one is framed.
+framed() {
+    local id
+    id=$(xdotool search --onlyvisible --name '^aqview-wm-probe$' | head -n1)
+    [ -n "$id" ] && xprop -id "$id" -notype _NET_FRAME_EXTENTS | grep -q '='
+}
+ready=0
+for _ in $(seq 20); do
+    xmessage -title aqview-wm-probe -geometry 120x40+1000+900 probe > /dev/null 2>&1 &
+    probe=$!
+    for _ in $(seq 10); do
+        if framed; then
+            ready=1
+            break
+        fi
+        sleep 0.1
+    done
+    kill "$probe"
+    wait "$probe" 2> /dev/null
+    [ "$ready" -eq 1 ] && break
+done
+[ "$ready" -eq 1 ] || fail "the window manager frames no window"
 
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LC_ALL=C.UTF-8
 # For the sanitizer build: what leaks inside the system's libraries is not the viewer's.
@@ -108,7 +136,19 @@ client_size() {
     "${check[@]}" client-size "$work/shot.png" $(geometry)
 }
 
+# Keys go to the window that has the focus: each window is typed into once it has it.
+has_focus() { [ "$(xdotool getwindowfocus)" = "$1" ] || [ "$(xdotool getactivewindow)" = "$1" ]; }
+# The dialog of that title once it is shown and has the focus; prints its id.
+dialog() {
+    local id
+    wait_for "the dialog $1" xdotool search --onlyvisible --name "^$1\$"
+    id=$(xdotool search --onlyvisible --name "^$1\$" | head -n1)
+    wait_for "the dialog $1 to have the focus" has_focus "$id"
+    echo "$id"
+}
+
 xdotool windowactivate --sync "$window" > /dev/null 2>&1 || xdotool windowfocus --sync "$window"
+wait_for "the main window to have the focus" has_focus "$window"
 sleep 0.5  # the first frame
 size=$(client_size)
 [ "$size" = "640 480" ] || fail "the client area measures $size, not 640 480"
@@ -125,7 +165,7 @@ echo "ok: Enter gives No Data"
 xdotool key alt+f
 sleep 0.5  # the pop-up opens
 xdotool key l
-wait_for "the open dialog" xdotool search --onlyvisible --name '^ファイルを読み込む$'
+dialog ファイルを読み込む > /dev/null
 sleep 1  # a person reads the dialog (and the dialog its folder) before typing
 xdotool type --delay 20 "$photo"
 sleep 0.3
@@ -134,8 +174,9 @@ wait_for "the title of the loaded file" title_is "(1):[1/1]|$photo"
 echo "ok: loading gives the title (1):[1/1]|$photo"
 
 # --- E: the first quick save shows the save dialog; Enter writes the BMP.
+wait_for "the main window to have the focus" has_focus "$window"
 xdotool key e
-wait_for "the save dialog" xdotool search --onlyvisible --name '^ファイルにセーブ$'
+dialog ファイルにセーブ > /dev/null
 sleep 0.5
 xdotool key Return
 wait_for "the saved title" title_is "$photo is saved."
@@ -155,6 +196,7 @@ menu=$((h - 480))
 echo "ok: the client area shows the image pixel for pixel"
 
 # --- Option, size sync: the client area takes the image's size; the corner stays.
+wait_for "the main window to have the focus" has_focus "$window"
 xdotool key alt+o
 sleep 0.5
 xdotool key 1
@@ -172,6 +214,7 @@ origin=$(frame_origin)
 echo "ok: size sync gives a 300 x 200 client area and keeps the top-left corner"
 
 # --- Alt+F4 ends the program with exit code 0.
+wait_for "the main window to have the focus" has_focus "$window"
 xdotool key alt+F4
 for _ in $(seq 100); do
     kill -0 "$viewer" 2> /dev/null || break
