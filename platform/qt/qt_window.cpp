@@ -1,19 +1,13 @@
-// The main window's operations: class and creation, showing, the title, rectangles and
-// sizes (in device pixels, the core's pixels), and the paint cycle.
+// The main window's life: its class, its creation with the menu bar and the client area,
+// showing, the title, and destruction.
 #include "platform/qt/qt_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
-#include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +21,6 @@
 #include "shell/resources/menu_resource.h"
 
 namespace {
-
-// How long showing waits for the window manager, at most.
-constexpr int kShowTimeoutMs = 3000;
 
 struct RegisteredClass {
     std::string name;
@@ -57,112 +48,6 @@ const RegisteredClass* FindClass(const char* name) {
 double ScreenRatio() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen == nullptr ? 1.0 : screen->devicePixelRatio();
-}
-
-int ToDevice(int logical, double ratio) {
-    return static_cast<int>(std::lround(logical * ratio));
-}
-
-int ToLogical(int device, double ratio) {
-    return static_cast<int>(std::lround(device / ratio));
-}
-
-// Frame and caption around the widget's own geometry, in logical pixels; nothing until
-// the window manager has framed the window.
-QMargins FrameMargins(const QWidget* widget) {
-    const QRect frame = widget->frameGeometry();
-    const QRect inner = widget->geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
-}
-
-int MenuBarHeight(const PlatformWindow* window, int logicalWidth) {
-    if (window->menuBar == nullptr || window->menuBar->isHidden()) {
-        return 0;
-    }
-    const int forWidth = window->menuBar->heightForWidth(logicalWidth);
-    return forWidth > 0 ? forWidth : window->menuBar->sizeHint().height();
-}
-
-// Notes when the window manager has shown the window where it placed it: exposed, and
-// moved there (a framed window is never where it was asked to be inside the frame) or left
-// without a frame. Then it applies the resize that waited, and ends the wait of showing.
-class PlacementWatcher : public QObject {
-  public:
-    PlacementWatcher(PlatformWindow* window, QWindow* native)
-        : QObject(window->widget), window_(window), native_(native) {
-        native->installEventFilter(this);
-    }
-    void Update() {
-        if (window_->placed || !native_->isExposed() ||
-            (!moved_ && !native_->frameMargins().isNull())) {
-            return;
-        }
-        window_->placed = true;
-        if (window_->pendingSize.isValid() && window_->widget != nullptr) {
-            window_->widget->resize(window_->pendingSize);
-            window_->pendingSize = QSize();
-        }
-        EndWait();
-    }
-    void WaitIn(QEventLoop* loop) { loop_ = loop; }
-    void EndWait() {
-        if (loop_ != nullptr) {
-            loop_->quit();
-        }
-    }
-
-  protected:
-    bool eventFilter(QObject* /*target*/, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Move:
-                moved_ = true;
-                Update();
-                break;
-            case QEvent::Expose:
-                Update();
-                break;
-            case QEvent::Hide:
-            case QEvent::Close:
-                EndWait();
-                break;
-            default:
-                break;
-        }
-        return false;
-    }
-
-  private:
-    PlatformWindow* window_;
-    QWindow* native_;
-    QEventLoop* loop_ = nullptr;
-    bool moved_ = false;
-};
-
-// Showing is asynchronous under a window manager, which frames and places the window
-// afterwards; showing waits, a bounded time, for that, so that the first sizes measured
-// are those of the placed window.
-void WaitUntilPlaced(PlatformWindow* window) {
-    QWindow* native = window->widget->windowHandle();
-    if (native == nullptr) {
-        return;
-    }
-    if (window->watcher == nullptr) {
-        window->watcher = new PlacementWatcher(window, native);
-    }
-    const QPointer<PlacementWatcher> watcher = static_cast<PlacementWatcher*>(window->watcher);
-    watcher->Update();
-    if (window->placed || !native->isVisible()) {
-        return;
-    }
-    QEventLoop loop;
-    watcher->WaitIn(&loop);
-    QObject::connect(watcher, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kShowTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (watcher != nullptr) {
-        watcher->WaitIn(nullptr);
-    }
 }
 
 }  // namespace
@@ -239,7 +124,7 @@ WindowHandle CreateMainWindow(const WindowCreation* creation) {
         widget->setWindowIcon(IconFromResource(*icon));
     }
     SetWindowTitle(window, creation->title);
-    const double ratio = ScreenRatio();
+    const double ratio = DevicePixelRatio(nullptr);
     widget->move(ToLogical(creation->x, ratio), ToLogical(creation->y, ratio));
     // Without a frame yet, the outer size is the widget's own.
     widget->resize(ToLogical(creation->width, ratio), ToLogical(creation->height, ratio));
@@ -303,168 +188,6 @@ void SetWindowTitle(WindowHandle window, const char* title) {
     // Qt reads "[*]" as the modified-document marker; doubled it stands for itself.
     text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     window->widget->setWindowTitle(text);
-}
-
-void ReadClientRect(WindowHandle window, Rect* rect) {
-    *rect = {0, 0, 0, 0};
-    if (!IsLiveWindow(window)) {
-        return;
-    }
-    SyncBackingSize(window);
-    rect->right = window->clientSize.width();
-    rect->bottom = window->clientSize.height();
-}
-
-void ReadWindowRect(WindowHandle window, Rect* rect) {
-    *rect = {0, 0, 0, 0};
-    if (!IsLiveWindow(window)) {
-        return;
-    }
-    const double ratio = DevicePixelRatio(window);
-    const QRect frame = window->widget->frameGeometry();
-    rect->left = ToDevice(frame.x(), ratio);
-    rect->top = ToDevice(frame.y(), ratio);
-    rect->right = rect->left + ToDevice(frame.width(), ratio);
-    rect->bottom = rect->top + ToDevice(frame.height(), ratio);
-}
-
-void EstimateWindowRect(Rect* rect, uint32_t /*style*/, bool hasMenu) {
-    // The window manager draws the frame whatever the style asks for, so the estimate
-    // takes the frame of the window there is, and its menu bar at the estimated width.
-    const PlatformWindow* model = NewestWindow();
-    if (model == nullptr) {
-        return;
-    }
-    const double ratio = DevicePixelRatio(model);
-    const QMargins frame = FrameMargins(model->widget);
-    const int width = ToLogical(rect->right - rect->left, ratio);
-    const int menu = hasMenu ? MenuBarHeight(model, width) : 0;
-    rect->left -= ToDevice(frame.left(), ratio);
-    rect->top -= ToDevice(frame.top() + menu, ratio);
-    rect->right += ToDevice(frame.right(), ratio);
-    rect->bottom += ToDevice(frame.bottom(), ratio);
-}
-
-int ResizeWindowKeepingPosition(WindowHandle window, int32_t width, int32_t height) {
-    if (!IsLiveWindow(window)) {
-        return 0;
-    }
-    const double ratio = DevicePixelRatio(window);
-    const QMargins frame = FrameMargins(window->widget);
-    const int inner = ToLogical(width, ratio) - frame.left() - frame.right();
-    const int innerHeight = ToLogical(height, ratio) - frame.top() - frame.bottom();
-    const QSize size(std::max(inner, 0), std::max(innerHeight, 0));
-    if (window->widget->isVisible() && !window->placed) {
-        window->pendingSize = size;  // applied once the window manager has placed it
-        return 1;
-    }
-    window->widget->resize(size);
-    return 1;
-}
-
-void InvalidateClient(PlatformWindow* window, const QRegion& area, bool erase) {
-    if (window->destroyed || window->client == nullptr) {
-        return;
-    }
-    const QRegion inside = area & window->backing.rect();
-    if (inside.isEmpty()) {
-        return;
-    }
-    window->invalid += inside;
-    window->erasePending = window->erasePending || erase;
-    if (!window->paintPosted) {
-        window->paintPosted = true;
-        QCoreApplication::postEvent(window->client, new QEvent(PaintRequestEvent()),
-                                    Qt::LowEventPriority);
-    }
-}
-
-void SyncBackingSize(PlatformWindow* window) {
-    if (window->destroyed || window->client == nullptr) {
-        return;
-    }
-    const double ratio = DevicePixelRatio(window);
-    const QSize size(ToDevice(window->client->width(), ratio),
-                     ToDevice(window->client->height(), ratio));
-    if (size == window->clientSize) {
-        return;
-    }
-    const QImage& old = window->backing;
-    QImage next;
-    if (!size.isEmpty()) {
-        next = QImage(size, QImage::Format_RGB32);
-        if (next.isNull()) {
-            return;  // no memory for the new size: keep the old image
-        }
-        next.fill(Qt::black);
-    }
-    // Redraw classes repaint everything after a change of their dimension; others keep
-    // what they showed and repaint only the uncovered strips.
-    const bool widthChanged = size.width() != window->clientSize.width();
-    const bool heightChanged = size.height() != window->clientSize.height();
-    const bool redrawAll = (widthChanged && (window->classStyle & CS_HREDRAW) != 0) ||
-                           (heightChanged && (window->classStyle & CS_VREDRAW) != 0);
-    QRegion uncovered(QRect(QPoint(0, 0), size));
-    if (!redrawAll && !old.isNull() && !next.isNull()) {
-        const int w = std::min(old.width(), next.width());
-        const int h = std::min(old.height(), next.height());
-        for (int y = 0; y < h; ++y) {
-            std::memcpy(next.scanLine(y), old.constScanLine(y), static_cast<size_t>(w) * 4);
-        }
-        uncovered -= QRegion(0, 0, w, h);
-    }
-    window->backing = next;
-    window->clientSize = size;
-    window->invalid &= QRect(QPoint(0, 0), size);
-    InvalidateClient(window, uncovered, true);
-}
-
-void DeliverPendingPaint(PlatformWindow* window) {
-    window->paintPosted = false;
-    if (!IsLiveWindow(window) || window->invalid.isEmpty()) {
-        return;
-    }
-    window->paintTaken = false;
-    const QRegion asked = window->invalid;
-    SendToWindow(window, WM_PAINT, 0, 0);
-    if (!window->paintTaken && !window->destroyed) {
-        // A procedure that does not paint gets no second request for the same area.
-        window->invalid -= asked;
-        if (window->invalid.isEmpty()) {
-            window->erasePending = false;
-        }
-    }
-}
-
-void PresentClient(PlatformWindow* window, const QRect& area) {
-    if (window->destroyed || window->client == nullptr || area.isEmpty()) {
-        return;
-    }
-    const double ratio = DevicePixelRatio(window);
-    const QRectF logical(area.x() / ratio, area.y() / ratio, area.width() / ratio,
-                         area.height() / ratio);
-    window->client->update(logical.toAlignedRect());
-}
-
-void BeginWindowPaint(WindowHandle window) {
-    if (!IsLiveWindow(window)) {
-        return;
-    }
-    window->paintTaken = true;
-    window->painting = window->invalid;
-    window->invalid = QRegion();
-    if (window->erasePending) {
-        window->erasePending = false;
-        SendToWindow(window, WM_ERASEBKGND, reinterpret_cast<uintptr_t>(&window->context), 0);
-    }
-}
-
-void EndWindowPaint(WindowHandle window) {
-    if (!IsLiveWindow(window)) {
-        return;
-    }
-    PresentClient(window, window->painting.boundingRect());
-    window->painting = QRegion();
 }
 
 void DestroyMainWindow(PlatformWindow* window) {

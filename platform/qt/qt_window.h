@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -53,8 +54,20 @@ QWidget* OwnerWidget(WindowHandle window);
 // The newest live main window, or none: the model for estimates that name no window.
 PlatformWindow* NewestWindow();
 
-// Device pixels per logical pixel of the window's screen.
+// Device pixels per logical pixel of the window's screen (the primary one for none).
 double DevicePixelRatio(const PlatformWindow* window);
+
+inline int ToDevice(int logical, double ratio) {
+    return static_cast<int>(std::lround(logical * ratio));
+}
+
+inline int ToLogical(int device, double ratio) {
+    return static_cast<int>(std::lround(device / ratio));
+}
+
+// Waits, a bounded time, until the window manager has shown the shown window where it
+// placed it; a resize asked for before then is held back until then.
+void WaitUntilPlaced(PlatformWindow* window);
 
 // Adds the device-pixel area to what the next paint message repaints; `erase` has the
 // background filled black first.

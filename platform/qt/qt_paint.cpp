@@ -1,0 +1,117 @@
+// The paint cycle: what is invalid waits for one paint message, which erases it black and
+// lets the procedure draw; drawn areas are then presented by the client widget.
+#include <QCoreApplication>
+#include <QImage>
+#include <QRegion>
+
+#include <cstring>
+
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/qt/qt_window.h"
+
+void InvalidateClient(PlatformWindow* window, const QRegion& area, bool erase) {
+    if (window->destroyed || window->client == nullptr) {
+        return;
+    }
+    const QRegion inside = area & window->backing.rect();
+    if (inside.isEmpty()) {
+        return;
+    }
+    window->invalid += inside;
+    window->erasePending = window->erasePending || erase;
+    if (!window->paintPosted) {
+        window->paintPosted = true;
+        QCoreApplication::postEvent(window->client, new QEvent(PaintRequestEvent()),
+                                    Qt::LowEventPriority);
+    }
+}
+
+void SyncBackingSize(PlatformWindow* window) {
+    if (window->destroyed || window->client == nullptr) {
+        return;
+    }
+    const double ratio = DevicePixelRatio(window);
+    const QSize size(ToDevice(window->client->width(), ratio),
+                     ToDevice(window->client->height(), ratio));
+    if (size == window->clientSize) {
+        return;
+    }
+    const QImage& old = window->backing;
+    QImage next;
+    if (!size.isEmpty()) {
+        next = QImage(size, QImage::Format_RGB32);
+        if (next.isNull()) {
+            return;  // no memory for the new size: keep the old image
+        }
+        next.fill(Qt::black);
+    }
+    // Redraw classes repaint everything after a change of their dimension; others keep
+    // what they showed and repaint only the uncovered strips.
+    const bool widthChanged = size.width() != window->clientSize.width();
+    const bool heightChanged = size.height() != window->clientSize.height();
+    const bool redrawAll = (widthChanged && (window->classStyle & CS_HREDRAW) != 0) ||
+                           (heightChanged && (window->classStyle & CS_VREDRAW) != 0);
+    QRegion uncovered(QRect(QPoint(0, 0), size));
+    if (!redrawAll && !old.isNull() && !next.isNull()) {
+        const int w = std::min(old.width(), next.width());
+        const int h = std::min(old.height(), next.height());
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(next.scanLine(y), old.constScanLine(y), static_cast<size_t>(w) * 4);
+        }
+        uncovered -= QRegion(0, 0, w, h);
+    }
+    window->backing = next;
+    window->clientSize = size;
+    window->invalid &= QRect(QPoint(0, 0), size);
+    InvalidateClient(window, uncovered, true);
+}
+
+void DeliverPendingPaint(PlatformWindow* window) {
+    window->paintPosted = false;
+    if (!IsLiveWindow(window) || window->invalid.isEmpty()) {
+        return;
+    }
+    window->paintTaken = false;
+    const QRegion asked = window->invalid;
+    SendToWindow(window, WM_PAINT, 0, 0);
+    if (!window->paintTaken && !window->destroyed) {
+        // A procedure that does not paint gets no second request for the same area.
+        window->invalid -= asked;
+        if (window->invalid.isEmpty()) {
+            window->erasePending = false;
+        }
+    }
+}
+
+void PresentClient(PlatformWindow* window, const QRect& area) {
+    if (window->destroyed || window->client == nullptr || area.isEmpty()) {
+        return;
+    }
+    const double ratio = DevicePixelRatio(window);
+    const QRectF logical(area.x() / ratio, area.y() / ratio, area.width() / ratio,
+                         area.height() / ratio);
+    window->client->update(logical.toAlignedRect());
+}
+
+void BeginWindowPaint(WindowHandle window) {
+    if (!IsLiveWindow(window)) {
+        return;
+    }
+    window->paintTaken = true;
+    window->painting = window->invalid;
+    window->invalid = QRegion();
+    if (window->erasePending) {
+        window->erasePending = false;
+        SendToWindow(window, WM_ERASEBKGND, reinterpret_cast<uintptr_t>(&window->context), 0);
+    }
+}
+
+void EndWindowPaint(WindowHandle window) {
+    if (!IsLiveWindow(window)) {
+        return;
+    }
+    PresentClient(window, window->painting.boundingRect());
+    window->painting = QRegion();
+}

@@ -1,0 +1,178 @@
+// The window's geometry in the core's pixels (device pixels): the client area below the
+// menu bar, the outer rectangle, the estimate and the resize; and the wait for the window
+// manager to place a shown window, before which resizes are held back.
+#include <QEvent>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/qt/qt_window.h"
+
+namespace {
+
+// How long showing waits for the window manager, at most.
+constexpr int kShowTimeoutMs = 3000;
+
+// Frame and caption around the widget's own geometry, in logical pixels; nothing until
+// the window manager has framed the window.
+QMargins FrameMargins(const QWidget* widget) {
+    const QRect frame = widget->frameGeometry();
+    const QRect inner = widget->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+int MenuBarHeight(const PlatformWindow* window, int logicalWidth) {
+    if (window->menuBar == nullptr || window->menuBar->isHidden()) {
+        return 0;
+    }
+    const int forWidth = window->menuBar->heightForWidth(logicalWidth);
+    return forWidth > 0 ? forWidth : window->menuBar->sizeHint().height();
+}
+
+// Notes when the window manager has shown the window where it placed it: exposed, and
+// moved there (a framed window is never where it was asked to be inside the frame) or left
+// without a frame. Then it applies the resize that waited, and ends the wait of showing.
+class PlacementWatcher : public QObject {
+  public:
+    PlacementWatcher(PlatformWindow* window, QWindow* native)
+        : QObject(window->widget), window_(window), native_(native) {
+        native->installEventFilter(this);
+    }
+    void Update() {
+        if (window_->placed || !native_->isExposed() ||
+            (!moved_ && !native_->frameMargins().isNull())) {
+            return;
+        }
+        window_->placed = true;
+        if (window_->pendingSize.isValid() && window_->widget != nullptr) {
+            window_->widget->resize(window_->pendingSize);
+            window_->pendingSize = QSize();
+        }
+        EndWait();
+    }
+    void WaitIn(QEventLoop* loop) { loop_ = loop; }
+    void EndWait() {
+        if (loop_ != nullptr) {
+            loop_->quit();
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* /*target*/, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Move:
+                moved_ = true;
+                Update();
+                break;
+            case QEvent::Expose:
+                Update();
+                break;
+            case QEvent::Hide:
+            case QEvent::Close:
+                EndWait();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    PlatformWindow* window_;
+    QWindow* native_;
+    QEventLoop* loop_ = nullptr;
+    bool moved_ = false;
+};
+
+}  // namespace
+
+// Showing is asynchronous under a window manager, which frames and places the window
+// afterwards; showing waits, a bounded time, for that, so that the first sizes measured
+// are those of the placed window.
+void WaitUntilPlaced(PlatformWindow* window) {
+    QWindow* native = window->widget->windowHandle();
+    if (native == nullptr) {
+        return;
+    }
+    if (window->watcher == nullptr) {
+        window->watcher = new PlacementWatcher(window, native);
+    }
+    const QPointer<PlacementWatcher> watcher = static_cast<PlacementWatcher*>(window->watcher);
+    watcher->Update();
+    if (window->placed || !native->isVisible()) {
+        return;
+    }
+    QEventLoop loop;
+    watcher->WaitIn(&loop);
+    QObject::connect(watcher, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kShowTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (watcher != nullptr) {
+        watcher->WaitIn(nullptr);
+    }
+}
+
+void ReadClientRect(WindowHandle window, Rect* rect) {
+    *rect = {0, 0, 0, 0};
+    if (!IsLiveWindow(window)) {
+        return;
+    }
+    SyncBackingSize(window);
+    rect->right = window->clientSize.width();
+    rect->bottom = window->clientSize.height();
+}
+
+void ReadWindowRect(WindowHandle window, Rect* rect) {
+    *rect = {0, 0, 0, 0};
+    if (!IsLiveWindow(window)) {
+        return;
+    }
+    const double ratio = DevicePixelRatio(window);
+    const QRect frame = window->widget->frameGeometry();
+    rect->left = ToDevice(frame.x(), ratio);
+    rect->top = ToDevice(frame.y(), ratio);
+    rect->right = rect->left + ToDevice(frame.width(), ratio);
+    rect->bottom = rect->top + ToDevice(frame.height(), ratio);
+}
+
+void EstimateWindowRect(Rect* rect, uint32_t /*style*/, bool hasMenu) {
+    // The window manager draws the frame whatever the style asks for, so the estimate
+    // takes the frame of the window there is, and its menu bar at the estimated width.
+    const PlatformWindow* model = NewestWindow();
+    if (model == nullptr) {
+        return;
+    }
+    const double ratio = DevicePixelRatio(model);
+    const QMargins frame = FrameMargins(model->widget);
+    const int width = ToLogical(rect->right - rect->left, ratio);
+    const int menu = hasMenu ? MenuBarHeight(model, width) : 0;
+    rect->left -= ToDevice(frame.left(), ratio);
+    rect->top -= ToDevice(frame.top() + menu, ratio);
+    rect->right += ToDevice(frame.right(), ratio);
+    rect->bottom += ToDevice(frame.bottom(), ratio);
+}
+
+int ResizeWindowKeepingPosition(WindowHandle window, int32_t width, int32_t height) {
+    if (!IsLiveWindow(window)) {
+        return 0;
+    }
+    const double ratio = DevicePixelRatio(window);
+    const QMargins frame = FrameMargins(window->widget);
+    const int inner = ToLogical(width, ratio) - frame.left() - frame.right();
+    const int innerHeight = ToLogical(height, ratio) - frame.top() - frame.bottom();
+    const QSize size(std::max(inner, 0), std::max(innerHeight, 0));
+    if (window->widget->isVisible() && !window->placed) {
+        window->pendingSize = size;  // applied once the window manager has placed it
+        return 1;
+    }
+    window->widget->resize(size);
+    return 1;
+}
