@@ -8,6 +8,7 @@
 
 #include "errors/error_box.h"
 #include "errors/text.h"
+#include "files/allocation.h"
 #include "shell/view_settings.h"
 
 namespace {
@@ -94,15 +95,23 @@ void RequestBgr24(png_structp decoder, png_infop info, int bitDepth, int colorTy
     png_read_update_info(decoder, info);
 }
 
+png_voidp DecoderAllocate(png_structp /*decoder*/, png_alloc_size_t bytes) {
+    return FileAllocate(AllocationSite::Decoder, bytes);
+}
+
+void DecoderRelease(png_structp /*decoder*/, png_voidp block) {
+    FileRelease(block);
+}
+
 // Frees the buffers of the first `count` rows and the row table.
 void FreeRows(png_bytep* rows, uint32_t count) {
     if (rows == nullptr) {
         return;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        std::free(rows[i]);
+        FileRelease(rows[i]);
     }
-    std::free(rows);
+    FileRelease(rows);
 }
 
 // Decodes the restored PNG stream in `image` into the surface. Releases the decoder and
@@ -117,6 +126,8 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
         ErrorBox(window, ErrMemory, nullptr);
         return 0;
     }
+    // The decoder's blocks come from the same heap as the loader's own, through one door.
+    png_set_mem_fn(decoder, nullptr, DecoderAllocate, DecoderRelease);
     png_set_error_fn(decoder, const_cast<char*>(path), DecoderError, DecoderWarning);
     png_infop info = png_create_info_struct(decoder);
     if (info == nullptr) {
@@ -152,7 +163,8 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     const uint64_t stride = SurfaceStride(surface);
     const uint64_t rowBytes = png_get_rowbytes(decoder, info);
 
-    rows = static_cast<png_bytep*>(std::malloc(uint64_t{height} * sizeof(png_bytep)));
+    rows = static_cast<png_bytep*>(
+        FileAllocate(AllocationSite::RowTable, uint64_t{height} * sizeof(png_bytep)));
     if (rows == nullptr) {
         ErrorBox(window, ErrMemory, nullptr);
         png_destroy_read_struct(&decoder, &info, nullptr);
@@ -164,7 +176,7 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
             rows[i] = surface->pixels + i * stride;
             continue;
         }
-        rows[i] = static_cast<png_bytep>(std::malloc(rowBytes));
+        rows[i] = static_cast<png_bytep>(FileAllocate(AllocationSite::RowBuffer, rowBytes));
         if (rows[i] == nullptr) {
             ErrorBox(window, ErrMemory, nullptr);
             png_destroy_read_struct(&decoder, &info, nullptr);
@@ -185,7 +197,7 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
         }
         FreeRows(rows, buffersMade);
     } else {
-        std::free(rows);
+        FileRelease(rows);
     }
     return 1;
 }
@@ -211,7 +223,9 @@ int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /
     const uint64_t size = static_cast<uint64_t>(end);
 
     uint8_t* image =
-        size <= kMaxFileSize ? static_cast<uint8_t*>(std::malloc(size + kQgfHeaderSize)) : nullptr;
+        size <= kMaxFileSize
+            ? static_cast<uint8_t*>(FileAllocate(AllocationSite::FileImage, size + kQgfHeaderSize))
+            : nullptr;
     if (image == nullptr) {
         ErrorBox(window, ErrMemory, nullptr);
         std::fclose(file);
@@ -222,14 +236,14 @@ int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /
     std::memset(image + size, 0, kQgfHeaderSize);
     if (std::fread(image, 1, size, file) != size) {
         ErrorBox(window, ErrRead, nullptr);
-        std::free(image);
+        FileRelease(image);
         std::fclose(file);
         return 0;
     }
     if (std::memcmp(image, kQgfMagic, sizeof kQgfMagic) != 0) {
         CopyText(MessageText, sizeof MessageText, "header id error");
         ErrorBox(window, ErrGeneral, MessageText);
-        std::free(image);
+        FileRelease(image);
         std::fclose(file);
         return 0;
     }
@@ -237,12 +251,12 @@ int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /
     MemReader reader = {image, 0, static_cast<uint32_t>(size)};
 
     if (DecodePng(window, surface, path, &reader) != 1) {
-        std::free(image);
+        FileRelease(image);
         std::fclose(file);
         return 0;
     }
     std::fclose(file);
-    std::free(image);
+    FileRelease(image);
     CopyText(surface->path, sizeof surface->path, path);
     surface->frameCount = 1;
     surface->frameIndex = 1;
