@@ -4,7 +4,10 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test format format-check clean
+FUZZ_TARGET ?= load
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build test format format-check clean fuzz fuzz-ci memcheck
 
 all: build
 
@@ -19,6 +22,15 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# One fuzz target for a while: make fuzz FUZZ_TARGET=load|save FUZZ_SECONDS=60
+fuzz:
+	JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_TARGET) $(FUZZ_SECONDS)
+
+# Each target for FUZZ_SECONDS, as CI runs them.
+fuzz-ci:
+	JOBS=$(JOBS) scripts/fuzz.sh load $(FUZZ_SECONDS)
+	JOBS=$(JOBS) scripts/fuzz.sh save $(FUZZ_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

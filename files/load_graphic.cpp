@@ -16,6 +16,11 @@ namespace {
 // The reader hands out 32-bit offsets, and the file image needs 16 bytes more than the file.
 constexpr uint64_t kMaxFileSize = UINT32_MAX - kQgfHeaderSize;
 
+// Chunks of any length whose content the picture does not depend on, in the decoder's
+// form of a list: four letters and a zero each.
+constexpr png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL";
+static_assert(sizeof kUnusedChunks % 5 == 0);
+
 struct MemReader {
     const uint8_t* data;
     uint32_t offset;
@@ -146,6 +151,10 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
 
     png_set_read_fn(decoder, reader, MemRead);
     png_set_sig_bytes(decoder, 0);
+    // The decoder would allocate whatever length one of these chunks claims, up to 2 GiB,
+    // before reading it, and the viewer shows none of them: they are skipped, unread.
+    png_set_keep_unknown_chunks(decoder, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks,
+                                sizeof kUnusedChunks / 5);
     png_read_info(decoder, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;
