@@ -67,8 +67,8 @@ std::vector<NamedImage> EveryKind() {
                         if (transparency && !TransparencyApplies(t.colorType)) {
                             continue;
                         }
-                        kinds.push_back(Make(t.colorType, depth, 7, 5,
-                                             {interlaced, background, transparency}));
+                        kinds.push_back(
+                            Make(t.colorType, depth, 7, 5, {interlaced, background, transparency}));
                     }
                 }
             }
