@@ -36,20 +36,44 @@ void MemRead(png_structp decoder, png_bytep destination, size_t length) {
     reader->offset += static_cast<uint32_t>(length);
 }
 
+// The decoder's messages of the decode under way, each a line in the form of a decoder
+// box. They are shown together, in one box, when the decode ends: libpng reports a bad
+// IHDR as one warning per fault and then an error, and a refused file must cost the user
+// one box, not one for each of its faults.
+char decoderMessages[kMessageTextSize];
+
 void DecoderWarning(png_structp decoder, png_const_charp message) {
     const char* name = "UNKNOWN (ERROR!)";
     if (decoder != nullptr && png_get_error_ptr(decoder) != nullptr) {
         name = static_cast<const char*>(png_get_error_ptr(decoder));
     }
-    FormatText(MessageText, sizeof MessageText, "%s: libpng warning: %s\n", name, message);
-    ShowMessageBox(ViewSettings.mainWindow, MessageText, kBoxCaption, kBoxIconError);
+    char line[kMessageTextSize];
+    FormatText(line, sizeof line, "%s: libpng warning: %s\n", name, message);
+    AppendText(decoderMessages, sizeof decoderMessages, line);
 }
 
-// Errors are shown in the warning's own box. Jumping back here, rather than returning to
-// libpng's default handler, keeps that handler from printing the error a second time.
+// An error ends the decode: its message joins the warnings, and control goes back to the
+// recovery point, which shows them. Jumping there, rather than returning to libpng's
+// default handler, keeps that handler from printing the error a second time.
 [[noreturn]] void DecoderError(png_structp decoder, png_const_charp message) {
     DecoderWarning(decoder, message);
     png_longjmp(decoder, 1);
+}
+
+// Shows the decode's messages, if there are any, in one box.
+void ShowDecoderMessages() {
+    if (decoderMessages[0] == '\0') {
+        return;
+    }
+    CopyText(MessageText, sizeof MessageText, decoderMessages);
+    decoderMessages[0] = '\0';
+    ShowMessageBox(ViewSettings.mainWindow, MessageText, kBoxCaption, kBoxIconError);
+}
+
+// A decode that fails for want of a bitmap or of memory shows that failure's own box, and
+// only that one: the warnings about a file that cannot be shown go with it.
+void DropDecoderMessages() {
+    decoderMessages[0] = '\0';
 }
 
 // The transformations that bring every kind of PNG to 3 bytes per pixel, blue first.
@@ -143,9 +167,11 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
 
     png_bytep* volatile rows = nullptr;
     volatile uint32_t buffersMade = 0;
+    DropDecoderMessages();
     if (setjmp(png_jmpbuf(decoder)) != 0) {
         png_destroy_read_struct(&decoder, &info, nullptr);
         FreeRows(rows, buffersMade);
+        ShowDecoderMessages();
         return 0;
     }
 
@@ -167,6 +193,7 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     if (ZBmake(window, surface, static_cast<int32_t>(width), static_cast<int32_t>(height), 24, 1) !=
         1) {
         png_destroy_read_struct(&decoder, &info, nullptr);
+        DropDecoderMessages();
         return 0;
     }
     const uint64_t stride = SurfaceStride(surface);
@@ -177,6 +204,7 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     if (rows == nullptr) {
         ErrorBox(window, ErrMemory, nullptr);
         png_destroy_read_struct(&decoder, &info, nullptr);
+        DropDecoderMessages();
         return 0;
     }
     const bool direct = rowBytes == stride;
@@ -190,6 +218,7 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
             ErrorBox(window, ErrMemory, nullptr);
             png_destroy_read_struct(&decoder, &info, nullptr);
             FreeRows(rows, buffersMade);
+            DropDecoderMessages();
             return 0;
         }
         buffersMade = buffersMade + 1;
@@ -208,6 +237,8 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     } else {
         FileRelease(rows);
     }
+    // The picture is whole; what the decoder warned about while making it is shown now.
+    ShowDecoderMessages();
     return 1;
 }
 

@@ -27,30 +27,6 @@ uint32_t Big32(const uint8_t* at) {
     return (uint32_t{at[0]} << 24) | (at[1] << 16) | (at[2] << 8) | at[3];
 }
 
-void PutBig32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-    }
-}
-
-// Gives the IHDR and every whole chunk after it the CRC of its type and data.
-void RepairCrcs(std::vector<uint8_t>& qgf) {
-    if (qgf.size() < 33) {
-        return;
-    }
-    uint8_t ihdr[17] = {'I', 'H', 'D', 'R'};
-    std::memcpy(ihdr + 4, &qgf[16], 13);
-    PutBig32(&qgf[29], ChunkCrc(ihdr, sizeof ihdr));
-    for (size_t at = 33; at + 12 <= qgf.size();) {
-        const uint64_t length = Big32(&qgf[at]);
-        if (length > qgf.size() - at - 12) {
-            return;
-        }
-        PutBig32(&qgf[at + 8 + length], ChunkCrc(&qgf[at + 4], 4 + length));
-        at += 12 + length;
-    }
-}
-
 void WriteAll(const char* path, const uint8_t* data, size_t size) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -101,9 +77,12 @@ void HarnessRelease(void* block) {
 
 constexpr AllocationHooks kHarnessHooks = {HarnessAllocate, HarnessRelease};
 
+// The decoder's box: its lines, each ended by a newline, unless the last was cut where
+// MessageText is full.
 bool IsDecoderWarning(const RecordedBox& box) {
+    const bool whole = box.text.back() == '\n' || box.text.size() == sizeof MessageText - 1;
     return box.caption == kBoxCaption && box.text.rfind(std::string(inputPath) + ": ", 0) == 0 &&
-           box.text.find(": libpng warning: ") != std::string::npos && box.text.back() == '\n';
+           box.text.find(": libpng warning: ") != std::string::npos && whole;
 }
 
 bool IsErrorBox(const RecordedBox& box) {
@@ -133,8 +112,8 @@ void BeginInput() {
 const char* WriteInputFile(const uint8_t* data, size_t size) {
     ChoosePaths();
     if (size > kRepairFlagOffset && (data[kRepairFlagOffset] & 1) != 0) {
-        std::vector<uint8_t> repaired(data, data + size);
-        RepairCrcs(repaired);
+        Bytes repaired(data, data + size);
+        RepairChunkCrcs(repaired);
         WriteAll(inputPath, repaired.data(), repaired.size());
     } else {
         WriteAll(inputPath, data, size);
@@ -157,13 +136,8 @@ void CheckLoad(int result, const uint8_t* data, size_t size) {
         }
     }
     if (result == 0) {
-        if (Recorder.boxes.empty()) {
-            Finding("a failure shown in no box");
-        }
-        for (size_t i = 0; i + 1 < Recorder.boxes.size(); ++i) {
-            if (!IsDecoderWarning(Recorder.boxes[i])) {
-                Finding("a failure whose earlier boxes are not decoder warnings");
-            }
+        if (Recorder.boxes.size() != 1) {
+            Finding("a failure not shown in exactly one box");
         }
         if (Surface.path[0] != '\0' || Surface.frameCount != 0) {
             Finding("a failed load set the path or the frame numbers");
@@ -173,10 +147,9 @@ void CheckLoad(int result, const uint8_t* data, size_t size) {
     if (result != 1) {
         Finding("a result other than 0 and 1");
     }
-    for (const RecordedBox& box : Recorder.boxes) {
-        if (!IsDecoderWarning(box)) {
-            Finding("a picture shown with a box that is not a decoder warning");
-        }
+    if (Recorder.boxes.size() > 1 ||
+        (Recorder.boxes.size() == 1 && !IsDecoderWarning(Recorder.boxes[0]))) {
+        Finding("a picture shown with more than one box of decoder warnings");
     }
     if (size < 24) {
         Finding("a picture from a file too short for its IHDR");
