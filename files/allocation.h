@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 enum class AllocationSite {
-    FileImage,  // the whole file read into memory
-    Decoder,    // libpng's and zlib's own blocks
-    RowTable,   // the decoder's table of row pointers
-    RowBuffer,  // one decoded row that does not fit the surface's stride
-    WriterRow,  // the writer's converted row of a 16-bit surface
+    FileImage,   // the whole file read into memory
+    Decoder,     // libpng's and zlib's own blocks
+    RowTable,    // the decoder's table of row pointers
+    RowBuffers,  // the decoded rows, when they do not fit the surface's stride, in one block
+    WriterRow,   // the writer's converted row of a 16-bit surface
 };
 
 // Test seam: while set, every block is asked of `allocate` (which may refuse with none)

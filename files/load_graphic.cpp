@@ -132,14 +132,9 @@ void DecoderRelease(png_structp /*decoder*/, png_voidp block) {
     FileRelease(block);
 }
 
-// Frees the buffers of the first `count` rows and the row table.
-void FreeRows(png_bytep* rows, uint32_t count) {
-    if (rows == nullptr) {
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        FileRelease(rows[i]);
-    }
+// Frees the block of buffered rows and the row table, where they exist.
+void FreeRows(png_bytep* rows, png_bytep buffered) {
+    FileRelease(buffered);
     FileRelease(rows);
 }
 
@@ -166,11 +161,11 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     }
 
     png_bytep* volatile rows = nullptr;
-    volatile uint32_t buffersMade = 0;
+    volatile png_bytep buffered = nullptr;
     DropDecoderMessages();
     if (setjmp(png_jmpbuf(decoder)) != 0) {
         png_destroy_read_struct(&decoder, &info, nullptr);
-        FreeRows(rows, buffersMade);
+        FreeRows(rows, buffered);
         ShowDecoderMessages();
         return 0;
     }
@@ -207,21 +202,26 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
         DropDecoderMessages();
         return 0;
     }
+    // Rows that do not fit the stride exactly are decoded into buffers of their own, all
+    // in one block: a small file that claims a million short rows must not cost a million
+    // allocations before its first row is read.
     const bool direct = rowBytes == stride;
-    for (uint32_t i = 0; i < height; ++i) {
-        if (direct) {
-            rows[i] = surface->pixels + i * stride;
-            continue;
-        }
-        rows[i] = static_cast<png_bytep>(FileAllocate(AllocationSite::RowBuffer, rowBytes));
-        if (rows[i] == nullptr) {
+    if (!direct) {
+        const uint64_t bufferedBytes = uint64_t{height} * rowBytes;
+        buffered =
+            bufferedBytes <= SIZE_MAX
+                ? static_cast<png_bytep>(FileAllocate(AllocationSite::RowBuffers, bufferedBytes))
+                : nullptr;
+        if (buffered == nullptr) {
             ErrorBox(window, ErrMemory, nullptr);
             png_destroy_read_struct(&decoder, &info, nullptr);
-            FreeRows(rows, buffersMade);
+            FreeRows(rows, nullptr);
             DropDecoderMessages();
             return 0;
         }
-        buffersMade = buffersMade + 1;
+    }
+    for (uint32_t i = 0; i < height; ++i) {
+        rows[i] = direct ? surface->pixels + i * stride : buffered + i * rowBytes;
     }
 
     png_read_image(decoder, rows);
@@ -233,10 +233,8 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
         for (uint32_t i = 0; i < height; ++i) {
             std::memcpy(surface->pixels + i * stride, rows[i], copied);
         }
-        FreeRows(rows, buffersMade);
-    } else {
-        FileRelease(rows);
     }
+    FreeRows(rows, buffered);
     // The picture is whole; what the decoder warned about while making it is shown now.
     ShowDecoderMessages();
     return 1;

@@ -71,19 +71,19 @@ TEST_P(LoadAllocationFailure, EachBlockFailingInTurnShowsItsBoxAndReleasesEveryt
     const std::vector<AllocationRequest> requests = heap.requests();
     ASSERT_EQ(heap.LiveBlocks(), 0u);
 
-    // The loader's own blocks are all there: the file image first, one row table, and a
-    // buffer per row when the decoded rows are narrower than the surface's.
+    // The loader's own blocks are all there: the file image first, one row table, and one
+    // block of row buffers when the decoded rows are narrower than the surface's.
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].site, AllocationSite::FileImage);
     size_t tables = 0;
     size_t buffers = 0;
     for (const AllocationRequest& r : requests) {
         tables += r.site == AllocationSite::RowTable;
-        buffers += r.site == AllocationSite::RowBuffer;
+        buffers += r.site == AllocationSite::RowBuffers;
     }
     EXPECT_EQ(tables, 1u);
     const bool direct = image.width * 3 % 4 == 0;
-    EXPECT_EQ(buffers, direct ? 0u : image.height);
+    EXPECT_EQ(buffers, direct ? 0u : 1u);
 
     for (size_t i = 0; i < requests.size(); ++i) {
         const AllocationSite site = requests[i].site;

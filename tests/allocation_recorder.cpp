@@ -85,8 +85,8 @@ const char* SiteName(AllocationSite site) {
             return "decoder";
         case AllocationSite::RowTable:
             return "row table";
-        case AllocationSite::RowBuffer:
-            return "row buffer";
+        case AllocationSite::RowBuffers:
+            return "row buffers";
         case AllocationSite::WriterRow:
             return "writer row";
     }
