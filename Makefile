@@ -32,6 +32,10 @@ fuzz-ci:
 	JOBS=$(JOBS) scripts/fuzz.sh load $(FUZZ_SECONDS)
 	JOBS=$(JOBS) scripts/fuzz.sh save $(FUZZ_SECONDS)
 
+# The whole suite under valgrind's memcheck, in its own build directory.
+memcheck:
+	$(MAKE) test BUILD=build-memcheck CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug"
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 

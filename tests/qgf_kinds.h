@@ -3,6 +3,7 @@
 // The fuzz seeds and the corruption sweep start from them.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ struct NamedImage {
     std::string name;  // letters, digits and underscores only
     PngImage image;
 };
+
+// For test names and messages: the kind's name rather than the record's bytes.
+inline void PrintTo(const NamedImage& kind, std::ostream* os) {
+    *os << kind.name;
+}
 
 // Every colour type and depth, plain and interlaced, with and without bKGD and tRNS.
 std::vector<NamedImage> EveryKind();
