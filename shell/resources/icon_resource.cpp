@@ -4,7 +4,9 @@
 
 namespace {
 
-// An amber quill laid across a sheet of paper, its nib over a drop of ink.
+// An amber quill laid across a sheet of paper, its nib over a drop of ink. One row a line,
+// so that the picture stays visible in the source.
+// clang-format off
 constexpr const char* kRows[32] = {
     "................................",
     "...........................44...",
@@ -39,6 +41,7 @@ constexpr const char* kRows[32] = {
     "................................",
     "................................",
 };
+// clang-format on
 
 }  // namespace
 
