@@ -5,8 +5,10 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 BENCH_BUILD ?= build-bench
+FUZZ_TARGET ?= load
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test bench format format-check clean
+.PHONY: all deps configure build test bench format format-check clean fuzz fuzz-ci memcheck
 
 all: build
 
@@ -29,6 +31,19 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	/usr/bin/python3 bench/run_bench.py $(BENCH_BUILD)
+
+# One fuzz target for a while: make fuzz FUZZ_TARGET=load|save FUZZ_SECONDS=60
+fuzz:
+	JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_TARGET) $(FUZZ_SECONDS)
+
+# Each target for FUZZ_SECONDS, as CI runs them.
+fuzz-ci:
+	JOBS=$(JOBS) scripts/fuzz.sh load $(FUZZ_SECONDS)
+	JOBS=$(JOBS) scripts/fuzz.sh save $(FUZZ_SECONDS)
+
+# The whole suite under valgrind's memcheck, in its own build directory.
+memcheck:
+	$(MAKE) test BUILD=build-memcheck CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug"
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

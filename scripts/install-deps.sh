@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config
     libpng-dev zlib1g-dev
     libgtest-dev libgmock-dev
-    clang clang-format libclang-rt-dev
+    clang clang-format libclang-rt-dev valgrind
     python3 python3-pil
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
