@@ -16,41 +16,12 @@
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"
 #include "tests/temp_dir.h"
+#include "tests/text_cut.h"
 
 namespace {
 
 constexpr size_t kLongest = 1039;
 const std::string kA = "\xE3\x81\x82";  // "あ" in UTF-8: three bytes
-
-bool IsUtf8Continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The text cut to at most `limit` bytes without splitting a UTF-8 character.
-std::string CutUtf8(const std::string& text, size_t limit) {
-    if (text.size() <= limit) {
-        return text;
-    }
-    size_t cut = limit;
-    while (cut > 0 && IsUtf8Continuation(text[cut])) {
-        --cut;
-    }
-    return text.substr(0, cut);
-}
-
-// The same for Shift-JIS, where only a scan from the start tells lead bytes from trail.
-std::string CutShiftJis(const std::string& text, size_t limit) {
-    size_t at = 0;
-    while (at < text.size()) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        const size_t length = (c >= 0x81 && c <= 0x9F) || c >= 0xE0 ? 2 : 1;
-        if (at + length > limit) {
-            break;
-        }
-        at += length;
-    }
-    return text.substr(0, at);
-}
 
 class LongPathTest : public CoreTest {
   protected:
@@ -97,7 +68,8 @@ class LongPathTest : public CoreTest {
     // The formatted text is longer than MessageText, and its end there is inside "あ".
     static void ExpectCutInsideACharacter(const std::string& text) {
         ASSERT_GT(text.size(), 1023u);
-        EXPECT_TRUE(IsUtf8Continuation(text[1023])) << "the test's path is not where it should be";
+        EXPECT_EQ(static_cast<unsigned char>(text[1023]) & 0xC0, 0x80)
+            << "the test's path is not where it should be";
     }
 
     TempDir dir;
