@@ -1,5 +1,5 @@
-# The two commands of the README: `make test` (and, with the desktop, `make run`). Both
-# install the Debian packages that are missing, configure and build.
+# The two commands of the README: `make run` (the viewer) and `make test`. Both install
+# the Debian packages that are missing, configure and build.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -8,7 +8,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test bench format format-check clean fuzz fuzz-ci memcheck
+.PHONY: all deps configure build run test bench bench-startup format format-check clean fuzz fuzz-ci memcheck
 
 all: build
 
@@ -20,6 +20,10 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Starts the viewer on the desktop (DISPLAY); its exit code is the viewer's.
+run: build
+	$(BUILD)/aqview
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -44,6 +48,14 @@ fuzz-ci:
 # The whole suite under valgrind's memcheck, in its own build directory.
 memcheck:
 	$(MAKE) test BUILD=build-memcheck CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug"
+
+# The viewer's start-up against a plain Qt window, in an X server of its own
+# (bench/startup/startup_bench.py).
+bench-startup:
+	scripts/install-deps.sh
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target first_frame_viewer first_frame_menu first_frame_plain
+	/usr/bin/python3 bench/startup/startup_bench.py $(BENCH_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

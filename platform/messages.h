@@ -12,6 +12,9 @@ inline constexpr uint32_t WM_QUIT = 0x0012;
 inline constexpr uint32_t WM_ERASEBKGND = 0x0014;
 inline constexpr uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr uint32_t WM_CHAR = 0x0102;
+// A key pressed with Alt held (or F10), and its character.
+inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
+inline constexpr uint32_t WM_SYSCHAR = 0x0106;
 inline constexpr uint32_t WM_COMMAND = 0x0111;
 inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
@@ -21,6 +24,7 @@ inline constexpr uint32_t WM_DROPFILES = 0x0233;
 
 inline constexpr uint32_t VK_RETURN = 13;
 inline constexpr uint32_t VK_SPACE = 32;
+inline constexpr uint32_t VK_F4 = 0x73;
 inline constexpr uint32_t VK_E = 69;
 inline constexpr uint32_t VK_S = 83;
 
@@ -49,7 +53,17 @@ inline constexpr uint32_t WS_THICKFRAME = 0x00040000;
 inline constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
 inline constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000;
 
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
 inline constexpr int SW_SHOWDEFAULT = 10;
+
+// The wParam of a mouse message: the buttons and keys held.
+inline constexpr uint32_t MK_LBUTTON = 0x0001;
+inline constexpr uint32_t MK_RBUTTON = 0x0002;
+inline constexpr uint32_t MK_SHIFT = 0x0004;
+inline constexpr uint32_t MK_CONTROL = 0x0008;
+inline constexpr uint32_t MK_MBUTTON = 0x0010;
 
 // Resizing flags.
 inline constexpr uint32_t SWP_NOMOVE = 0x0002;

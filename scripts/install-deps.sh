@@ -9,6 +9,13 @@ packages=(
     libgtest-dev libgmock-dev
     clang clang-format libclang-rt-dev valgrind
     python3 python3-pil
+    # The desktop viewer: Qt 6 Widgets, Qt's own dialog translations and a Japanese font
+    # for the menu. Without recommends, so that no other toolkit's dialogs replace Qt's.
+    qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic
+    # The smoke test in a real X server with a window manager, and its screenshots.
+    xvfb openbox xdotool x11-utils imagemagick
+    # Checks of the desktop entry and the MIME package.
+    desktop-file-utils shared-mime-info libxml2-utils libglib2.0-bin
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

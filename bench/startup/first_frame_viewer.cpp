@@ -1,0 +1,14 @@
+// The viewer as `aqview` starts it, reporting its first painted frame.
+#include "bench/startup/first_frame.h"
+#include "platform/messages.h"
+#include "platform/qt/qt_application.h"
+#include "shell/start_up.h"
+
+int main(int argc, char** argv) {
+    std::unique_ptr<QApplication> app = StartQtApplication(argc, argv);
+    ReportFirstFrame(*app);
+    char commandLine[] = "";
+    const int code = WinMain(nullptr, nullptr, commandLine, SW_SHOWDEFAULT);
+    FinishQtBackend();
+    return code;
+}

@@ -1,0 +1,73 @@
+// The viewer's process: Qt's application around the core's WinMain.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/messages.h"
+#include "platform/qt/qt_application.h"
+#include "shell/start_up.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: aqview\n"
+    "Amber Quill View shows QGF images and saves the shown image as a BMP file.\n"
+    "\n"
+    "Open files with File > Load File, or drop them on the window; the last one\n"
+    "opened is shown first. A click, Enter or Space shows the next queued file;\n"
+    "S saves through a dialog, E saves beside the last save without asking.\n"
+    "The viewer reads no file named on its command line.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "Qt's own options (such as -platform) are accepted too.\n";
+
+bool HasDisplay(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0) {
+            return true;
+        }
+    }
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("aqview " AQ_VERSION);
+            return 0;
+        }
+    }
+    if (!HasDisplay(argc, argv)) {
+        std::fputs("aqview: no display to open the window on (DISPLAY is not set)\n", stderr);
+        return 1;
+    }
+    std::unique_ptr<QApplication> app = StartQtApplication(argc, argv);
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    }
+    if (!commandLine.empty()) {
+        std::fputs(
+            "aqview: files named on the command line are not opened; use File > Load File or "
+            "drop them on the window\n",
+            stderr);
+    }
+    const int code = WinMain(nullptr, nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    FinishQtBackend();
+    return code;
+}

@@ -1,0 +1,112 @@
+#include "platform/qt/qt_menu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVariant>
+
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/qt/qt_message_queue.h"
+
+namespace {
+
+constexpr char kCommandProperty[] = "aqCommand";
+// The check mark the program set. A checkable action toggles itself before it reports
+// the choice, where the native menus leave the mark alone; the mark is put back from here.
+constexpr char kCheckedProperty[] = "aqChecked";
+
+void AddCommand(PlatformWindow* window, QAction* action, uint32_t id) {
+    action->setProperty(kCommandProperty, id);
+    QObject::connect(action, &QAction::triggered, action, [window, action, id] {
+        if (action->isCheckable()) {
+            action->setChecked(action->property(kCheckedProperty).toBool());
+        }
+        PostToQueue(window, WM_COMMAND, id, 0);
+    });
+}
+
+QAction* FindIn(QMenu* menu, uint32_t command) {
+    for (QAction* action : menu->actions()) {
+        if (action->menu() != nullptr) {
+            if (QAction* found = FindIn(action->menu(), command)) {
+                return found;
+            }
+        } else {
+            const QVariant id = action->property(kCommandProperty);
+            if (id.isValid() && id.toUInt() == command) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QMenuBar* BuildMenuBar(PlatformWindow* window, const MenuResource& menu, QWidget* parent) {
+    auto* bar = new QMenuBar(parent);
+    // Native menu bars (a global one on some desktops) would take the menu out of the
+    // window.
+    bar->setNativeMenuBar(false);
+    std::vector<QMenu*> open;  // the pop-ups being filled, innermost last
+    for (int i = 0; i < menu.count; ++i) {
+        const MenuEntry& entry = menu.entries[i];
+        const QString text = QString::fromUtf8(entry.text);
+        switch (entry.kind) {
+            case MenuEntryKind::Popup: {
+                QMenu* popup = open.empty() ? bar->addMenu(text) : open.back()->addMenu(text);
+                if (open.empty()) {
+                    window->menuPositions.push_back(popup->menuAction());
+                }
+                open.push_back(popup);
+                break;
+            }
+            case MenuEntryKind::PopupEnd:
+                if (!open.empty()) {
+                    open.pop_back();
+                }
+                break;
+            case MenuEntryKind::Command: {
+                QAction* action =
+                    open.empty() ? bar->addAction(text) : open.back()->addAction(text);
+                AddCommand(window, action, entry.id);
+                if (open.empty()) {
+                    window->menuPositions.push_back(action);
+                }
+                break;
+            }
+            case MenuEntryKind::Separator:
+                if (open.empty()) {
+                    window->menuPositions.push_back(bar->addSeparator());
+                } else {
+                    open.back()->addSeparator();
+                }
+                break;
+        }
+    }
+    return bar;
+}
+
+QAction* FindMenuCommand(const PlatformWindow* window, int popupPosition, uint32_t command) {
+    if (popupPosition < 0 || popupPosition >= static_cast<int>(window->menuPositions.size())) {
+        return nullptr;
+    }
+    QMenu* popup = window->menuPositions[popupPosition]->menu();
+    return popup == nullptr ? nullptr : FindIn(popup, command);
+}
+
+void SetMenuCheck(WindowHandle window, int popupPosition, uint32_t command, bool checked) {
+    if (!IsLiveWindow(window)) {
+        return;
+    }
+    QAction* action = FindMenuCommand(window, popupPosition, command);
+    if (action == nullptr) {
+        return;
+    }
+    // Only items that ever carry a mark become checkable, so the others show no box.
+    action->setCheckable(true);
+    action->setProperty(kCheckedProperty, checked);
+    action->setChecked(checked);
+}

@@ -1,0 +1,24 @@
+// What the core asks about the program itself.
+#include <unistd.h>
+
+#include "errors/text.h"
+#include "platform/platform.h"
+
+int ActiveCodePage() {
+    // Qt and Linux file names speak UTF-8.
+    return kCodePageUtf8;
+}
+
+void ProgramFilePath(char* buffer, uint32_t size) {
+    if (buffer == nullptr || size == 0) {
+        return;
+    }
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        buffer[0] = '\0';
+        return;
+    }
+    path[length] = '\0';
+    CopyText(buffer, size, path);
+}

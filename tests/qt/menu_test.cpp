@@ -1,0 +1,168 @@
+// The menu bar built from the one menu description: structure, texts, mnemonics, commands
+// and check marks that only the program sets.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_menu.h"
+#include "platform/qt/qt_window.h"
+#include "tests/qt/backend_fixture.h"
+
+namespace {
+
+constexpr uint32_t kClass = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
+
+class Menu : public BackendTest {
+  protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        MakeWindow(kClass);
+        bar = MenuBarOf(window);
+        ASSERT_NE(bar, nullptr);
+    }
+    // The texts of a menu's entries, "-" for a separator.
+    static std::vector<std::string> Texts(const QList<QAction*>& actions) {
+        std::vector<std::string> texts;
+        for (const QAction* action : actions) {
+            texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        }
+        return texts;
+    }
+    QMenu* Popup(int position) const { return bar->actions().at(position)->menu(); }
+    QAction* Command(uint32_t id) const {
+        for (int position : {0, 1}) {
+            if (QAction* action = FindMenuCommand(window, position, id)) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    std::vector<uintptr_t> Commands() const {
+        std::vector<uintptr_t> ids;
+        for (const LoggedMessage& m : Log.messages) {
+            if (m.message == WM_COMMAND) {
+                ids.push_back(m.wParam);
+            }
+        }
+        return ids;
+    }
+
+    QMenuBar* bar = nullptr;
+};
+
+TEST_F(Menu, HasTheDescribedEntriesWithTheirTextsAsTheyStand) {
+    EXPECT_EQ(Texts(bar->actions()), (std::vector<std::string>{" File(&F)", " Option(&O)",
+                                                               "セーブ(&S)", "簡易セーブ(&E)"}));
+    ASSERT_NE(Popup(0), nullptr);
+    ASSERT_NE(Popup(1), nullptr);
+    EXPECT_EQ(bar->actions().at(2)->menu(), nullptr);  // commands on the bar itself
+    EXPECT_EQ(bar->actions().at(3)->menu(), nullptr);
+    EXPECT_EQ(Texts(Popup(0)->actions()),
+              (std::vector<std::string>{"Load File(&L)", "-", "Quit(&Q)"}));
+    EXPECT_EQ(Texts(Popup(1)->actions()),
+              (std::vector<std::string>{"画像と窓サイズを同期(&1)", "-", "大きければ縮小(&2)",
+                                        "常に拡縮(&3)", "無拡縮(&4)"}));
+    EXPECT_EQ(Popup(0)->title().toStdString(), " File(&F)");
+}
+
+TEST_F(Menu, NoItemIsCheckedOrDisabledBeforeTheProgramSaysSo) {
+    for (uint32_t id : {kCommandLoadFile, kCommandQuit, kCommandSizeSync, kCommandShrinkIfLarger,
+                        kCommandAlwaysScale, kCommandNoScale}) {
+        ASSERT_NE(Command(id), nullptr) << id;
+        EXPECT_FALSE(Command(id)->isChecked()) << id;
+        EXPECT_FALSE(Command(id)->isCheckable()) << id;  // so no empty box is drawn
+        EXPECT_TRUE(Command(id)->isEnabled()) << id;
+    }
+}
+
+TEST_F(Menu, CheckMarksFollowSetMenuCheckByPopupAndCommand) {
+    SetMenuCheck(window, 1, kCommandShrinkIfLarger, true);
+    SetMenuCheck(window, 1, kCommandSizeSync, true);
+    EXPECT_TRUE(Command(kCommandShrinkIfLarger)->isChecked());
+    EXPECT_TRUE(Command(kCommandSizeSync)->isChecked());
+    // Marks are independent, as on the native menus: a second mark clears no other.
+    SetMenuCheck(window, 1, kCommandAlwaysScale, true);
+    EXPECT_TRUE(Command(kCommandShrinkIfLarger)->isChecked());
+    SetMenuCheck(window, 1, kCommandShrinkIfLarger, false);
+    EXPECT_FALSE(Command(kCommandShrinkIfLarger)->isChecked());
+    // The command is looked for in the pop-up at that position only.
+    SetMenuCheck(window, 0, kCommandNoScale, true);
+    SetMenuCheck(window, 7, kCommandNoScale, true);
+    EXPECT_FALSE(Command(kCommandNoScale)->isChecked());
+}
+
+TEST_F(Menu, ChoosingAnItemPostsItsCommandAndLeavesItsMarkAlone) {
+    SetMenuCheck(window, 1, kCommandShrinkIfLarger, true);
+    SetMenuCheck(window, 1, kCommandSizeSync, false);
+    Command(kCommandShrinkIfLarger)->trigger();
+    Command(kCommandSizeSync)->trigger();
+    EXPECT_TRUE(Commands().empty());  // posted, not sent
+    EXPECT_TRUE(Command(kCommandShrinkIfLarger)->isChecked());
+    EXPECT_FALSE(Command(kCommandSizeSync)->isChecked());
+    PumpMessages();
+    EXPECT_EQ(Commands(), (std::vector<uintptr_t>{kCommandShrinkIfLarger, kCommandSizeSync}));
+    EXPECT_TRUE(Command(kCommandShrinkIfLarger)->isChecked());
+    EXPECT_FALSE(Command(kCommandSizeSync)->isChecked());
+}
+
+TEST_F(Menu, ClickingACheckedItemWithTheMouseKeepsItsMark) {
+    SetMenuCheck(window, 1, kCommandShrinkIfLarger, true);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[1]).center());
+    QTRY_VERIFY(QApplication::activePopupWidget() == Popup(1));
+    QMenu* option = Popup(1);
+    QTest::mouseClick(option, Qt::LeftButton, {},
+                      option->actionGeometry(Command(kCommandShrinkIfLarger)).center());
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    PumpMessages();
+    EXPECT_EQ(Commands(), std::vector<uintptr_t>{kCommandShrinkIfLarger});
+    EXPECT_TRUE(Command(kCommandShrinkIfLarger)->isChecked());
+}
+
+TEST_F(Menu, ClickingACommandOnTheBarItselfPostsIt) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[3]).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[2]).center());
+    PumpMessages();
+    EXPECT_EQ(Commands(), (std::vector<uintptr_t>{kCommandQuickSave, kCommandSave}));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+struct MnemonicCase {
+    const char* name;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    uint32_t command;
+};
+
+class Mnemonics : public Menu, public ::testing::WithParamInterface<MnemonicCase> {};
+
+TEST_P(Mnemonics, ReachTheirCommands) {
+    for (const auto& [key, modifiers] : GetParam().keys) {
+        QWidget* target = QApplication::activePopupWidget() != nullptr
+                              ? QApplication::activePopupWidget()
+                              : ClientWidgetOf(window);
+        QTest::keyClick(target, key, modifiers);
+    }
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    PumpMessages();
+    EXPECT_EQ(Commands(), std::vector<uintptr_t>{GetParam().command});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, Mnemonics,
+    ::testing::Values(
+        MnemonicCase{"FileLoad", {{Qt::Key_F, Qt::AltModifier}, {Qt::Key_L, {}}}, kCommandLoadFile},
+        MnemonicCase{"FileQuit", {{Qt::Key_F, Qt::AltModifier}, {Qt::Key_Q, {}}}, kCommandQuit},
+        MnemonicCase{
+            "OptionSync", {{Qt::Key_O, Qt::AltModifier}, {Qt::Key_1, {}}}, kCommandSizeSync},
+        MnemonicCase{
+            "OptionNoScale", {{Qt::Key_O, Qt::AltModifier}, {Qt::Key_4, {}}}, kCommandNoScale},
+        MnemonicCase{"Save", {{Qt::Key_S, Qt::AltModifier}}, kCommandSave},
+        MnemonicCase{"QuickSave", {{Qt::Key_E, Qt::AltModifier}}, kCommandQuickSave}),
+    [](const ::testing::TestParamInfo<MnemonicCase>& info) {
+        return std::string(info.param.name);
+    });
+
+}  // namespace

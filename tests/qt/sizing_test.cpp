@@ -1,0 +1,146 @@
+// The window's sizes in the core's pixels (device pixels): the client area below the menu
+// bar, the outer rectangle, the estimate and the resize that keeps the position.
+#include <QMenuBar>
+#include <QSize>
+#include <QTest>
+
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "tests/qt/backend_fixture.h"
+
+namespace {
+
+constexpr uint32_t kClass = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
+constexpr uint32_t kEstimateStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+// The viewer's way of giving the window a client area: estimate, resize, measure, correct.
+void SizeClient(WindowHandle window, int32_t width, int32_t height) {
+    Rect r = {0, 0, width - 1, height - 1};
+    EstimateWindowRect(&r, kEstimateStyle, true);
+    ResizeWindowKeepingPosition(window, r.right - r.left + 1, r.bottom - r.top + 1);
+    Rect client, outer;
+    ReadClientRect(window, &client);
+    ReadWindowRect(window, &outer);
+    ResizeWindowKeepingPosition(window, (outer.right - outer.left) - client.right + width,
+                                (outer.bottom - outer.top) - client.bottom + height);
+}
+
+Rect Client(WindowHandle window) {
+    Rect r;
+    ReadClientRect(window, &r);
+    return r;
+}
+
+Rect Outer(WindowHandle window) {
+    Rect r;
+    ReadWindowRect(window, &r);
+    return r;
+}
+
+using Sizing = BackendTest;
+
+// The frame the platform draws around the window, in device pixels: width and height.
+QSize Frame(WindowHandle window) {
+    const QWidget* w = MainWidgetOf(window);
+    const double ratio = ExpectedDevicePixelRatio();
+    return QSize(static_cast<int>((w->frameGeometry().width() - w->width()) * ratio),
+                 static_cast<int>((w->frameGeometry().height() - w->height()) * ratio));
+}
+
+int MenuHeight(WindowHandle window) {
+    return static_cast<int>(MenuBarOf(window)->height() * ExpectedDevicePixelRatio());
+}
+
+TEST_F(Sizing, TheClientAreaIsTheWindowBelowTheMenuBar) {
+    MakeWindow(kClass);
+    const Rect client = Client(window);
+    const Rect outer = Outer(window);
+    EXPECT_EQ(client.left, 0);
+    EXPECT_EQ(client.top, 0);
+    EXPECT_GT(MenuHeight(window), 0);
+    EXPECT_EQ(client.right, outer.right - outer.left - Frame(window).width());
+    EXPECT_EQ(client.bottom,
+              outer.bottom - outer.top - Frame(window).height() - MenuHeight(window));
+    // Created at the top-left corner, 640 x 480 without the frame the platform added later.
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
+    EXPECT_EQ(outer.right - Frame(window).width(), 640);
+    EXPECT_EQ(outer.bottom - Frame(window).height(), 480);
+}
+
+TEST_F(Sizing, TheEstimateAddsFrameAndMenuBar) {
+    MakeWindow(kClass);
+    Rect r = {0, 0, 639, 479};
+    EstimateWindowRect(&r, kEstimateStyle, true);
+    EXPECT_EQ(r.right - r.left + 1, 640 + Frame(window).width());
+    EXPECT_EQ(r.bottom - r.top + 1, 480 + Frame(window).height() + MenuHeight(window));
+    Rect noMenu = {0, 0, 639, 479};
+    EstimateWindowRect(&noMenu, kEstimateStyle, false);
+    EXPECT_EQ(noMenu.bottom - noMenu.top + 1, 480 + Frame(window).height());
+}
+
+struct SizeCase {
+    const char* name;
+    int32_t width;
+    int32_t height;
+};
+
+class ClientSizes : public BackendTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ClientSizes, AreExactAndKeepTheTopLeftCorner) {
+    MakeWindow(kClass);
+    MainWidgetOf(window)->move(40, 30);
+    const Rect before = Outer(window);
+    SizeClient(window, GetParam().width, GetParam().height);
+    PumpMessages();
+    const Rect client = Client(window);
+    EXPECT_EQ(client.right, GetParam().width);
+    EXPECT_EQ(client.bottom, GetParam().height);
+    const Rect after = Outer(window);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizing, ClientSizes,
+    ::testing::Values(SizeCase{"Start", 640, 480}, SizeCase{"Photo", 800, 600},
+                      SizeCase{"Small", 320, 200},
+                      // So narrow that the menu bar takes two lines: the correction makes up.
+                      SizeCase{"MenuWraps", 150, 100}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Sizing, AResizeRepaintsTheRedrawClassOnce) {
+    MakeWindow(kClass);
+    const int paints = CountOf(WM_PAINT);
+    SizeClient(window, 300, 200);
+    PumpMessages();
+    EXPECT_GE(CountOf(WM_PAINT), paints + 1);
+    const int settled = CountOf(WM_PAINT);
+    PumpMessages();
+    EXPECT_EQ(CountOf(WM_PAINT), settled);
+}
+
+TEST_F(Sizing, ShowingHiddenAndUpdatingPaintAtOnce) {
+    MakeWindow(kClass, false);
+    EXPECT_EQ(CountOf(WM_PAINT), 0);
+    UpdateMainWindow(window);  // the new window is invalid: painted now, not later
+    EXPECT_EQ(CountOf(WM_PAINT), 1);
+    ShowMainWindow(window, SW_SHOWDEFAULT);
+    EXPECT_TRUE(MainWidgetOf(window)->isVisible());
+    ShowMainWindow(window, SW_HIDE);
+    EXPECT_FALSE(MainWidgetOf(window)->isVisible());
+}
+
+TEST_F(Sizing, AZeroHighClientAreaIsMeasuredAsSuch) {
+    MakeWindow(kClass);
+    SizeClient(window, 300, 0);
+    PumpMessages();
+    const Rect client = Client(window);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 0);
+    SizeClient(window, 300, 200);
+    PumpMessages();
+    EXPECT_EQ(Client(window).bottom, 200);
+}
+
+}  // namespace

@@ -1,0 +1,414 @@
+// Native events become the window procedure's messages, and the loop ends as on Win32.
+#include <QApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include <cstring>
+
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_window.h"
+#include "tests/qt/backend_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRedrawClass = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
+
+using WindowMessages = BackendTest;
+
+// Messages logged from the given index on, without the paint cycle's.
+std::vector<uint32_t> InputSince(size_t from) {
+    std::vector<uint32_t> codes;
+    for (size_t i = from; i < Log.messages.size(); ++i) {
+        const uint32_t m = Log.messages[i].message;
+        if (m != WM_PAINT && m != WM_ERASEBKGND) {
+            codes.push_back(m);
+        }
+    }
+    return codes;
+}
+
+TEST_F(WindowMessages, CreateArrivesBeforeCreationReturnsAndTheMenuWorksThen) {
+    bool checkedDuringCreate = false;
+    Log.handler = [&](WindowHandle w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+        if (m == WM_CREATE) {
+            SetMenuCheck(w, 1, kCommandShrinkIfLarger, true);
+            checkedDuringCreate = true;
+        }
+        return std::nullopt;
+    };
+    MakeWindow(kRedrawClass, false);
+    ASSERT_FALSE(Log.messages.empty());
+    EXPECT_EQ(Log.messages.front().message, WM_CREATE);
+    EXPECT_TRUE(checkedDuringCreate);
+}
+
+TEST_F(WindowMessages, CreateAnsweredWithMinusOneFailsTheCreationAndDestroysTheWindow) {
+    Log.handler = [](WindowHandle, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+        if (m == WM_CREATE) {
+            return -1;
+        }
+        return std::nullopt;
+    };
+    const WindowClassRecord record = {kRedrawClass, RecordingProcedure, nullptr, nullptr,
+                                      kTestClass};
+    ASSERT_NE(RegisterWindowClass(&record), 0);
+    const WindowCreation creation = {kTestClass, "t", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480};
+    EXPECT_EQ(CreateMainWindow(&creation), nullptr);
+    EXPECT_EQ(MessageCodes(), (std::vector<uint32_t>{WM_CREATE, WM_DESTROY}));
+}
+
+TEST_F(WindowMessages, RegistrationAndCreationFailWithoutAClass) {
+    const WindowClassRecord noName = {0, RecordingProcedure, nullptr, nullptr, nullptr};
+    EXPECT_EQ(RegisterWindowClass(&noName), 0);
+    const WindowCreation creation = {"no such class", "t", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480};
+    EXPECT_EQ(CreateMainWindow(&creation), nullptr);
+    EXPECT_TRUE(Log.messages.empty());
+}
+
+TEST_F(WindowMessages, ShowingPaintsOnceWithTheBackgroundErasedFirst) {
+    MakeWindow(kRedrawClass);
+    EXPECT_EQ(CountOf(WM_PAINT), 1);
+    EXPECT_EQ(CountOf(WM_ERASEBKGND), 1);
+    PumpMessages();
+    EXPECT_EQ(CountOf(WM_PAINT), 1);  // a painted window asks for no more
+}
+
+struct ClickCase {
+    const char* name;
+    Qt::MouseButton button;
+    uint32_t classStyle;
+    bool doubleClick;
+    std::vector<uint32_t> expected;
+};
+
+class Clicks : public BackendTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(Clicks, BecomeButtonMessages) {
+    const ClickCase& c = GetParam();
+    MakeWindow(c.classStyle);
+    const size_t from = Log.messages.size();
+    QWidget* client = ClientWidgetOf(window);
+    if (c.doubleClick) {
+        QTest::mouseClick(client, c.button, {}, QPoint(10, 20));
+        QTest::mouseDClick(client, c.button, {}, QPoint(10, 20));
+    } else {
+        QTest::mouseClick(client, c.button, {}, QPoint(10, 20));
+    }
+    PumpMessages();
+    EXPECT_EQ(InputSince(from), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowMessages, Clicks,
+    ::testing::Values(
+        ClickCase{"Left", Qt::LeftButton, kRedrawClass, false, {WM_LBUTTONDOWN}},
+        ClickCase{"Right", Qt::RightButton, kRedrawClass, false, {WM_RBUTTONDOWN}},
+        ClickCase{"MiddleIsNotOurs", Qt::MiddleButton, kRedrawClass, false, {}},
+        // The second press of a double click is a double-click message, which does not step.
+        ClickCase{
+            "LeftDouble", Qt::LeftButton, kRedrawClass, true, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
+        ClickCase{
+            "RightDouble", Qt::RightButton, kRedrawClass, true, {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK}},
+        // A class without double clicks gets two presses.
+        ClickCase{"LeftDoubleWithoutDoubleClicks",
+                  Qt::LeftButton,
+                  CS_VREDRAW | CS_HREDRAW,
+                  true,
+                  {WM_LBUTTONDOWN, WM_LBUTTONDOWN}}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowMessages, APressCarriesItsPositionAndButtons) {
+    MakeWindow(kRedrawClass);
+    const size_t from = Log.messages.size();
+    QTest::mousePress(ClientWidgetOf(window), Qt::LeftButton, Qt::ShiftModifier, QPoint(7, 300));
+    QTest::mouseRelease(ClientWidgetOf(window), Qt::LeftButton, Qt::ShiftModifier, QPoint(7, 300));
+    PumpMessages();
+    ASSERT_EQ(InputSince(from), std::vector<uint32_t>{WM_LBUTTONDOWN});
+    const LoggedMessage& press = Log.messages[from];
+    const double ratio = ExpectedDevicePixelRatio();
+    EXPECT_EQ(press.lParam & 0xFFFF, static_cast<intptr_t>(7 * ratio));
+    EXPECT_EQ((press.lParam >> 16) & 0xFFFF, static_cast<intptr_t>(300 * ratio));
+    EXPECT_EQ(press.wParam, MK_LBUTTON | MK_SHIFT);
+}
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    uint32_t message;
+    uintptr_t code;
+};
+
+class Keys : public BackendTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(Keys, BecomeKeyMessagesWithTheirVirtualKey) {
+    const KeyCase& c = GetParam();
+    MakeWindow(kRedrawClass);
+    const size_t from = Log.messages.size();
+    QTest::keyClick(ClientWidgetOf(window), c.key, c.modifiers);
+    PumpMessages();
+    // Modifier keys come as messages of their own, before the key they modify.
+    std::vector<std::pair<uint32_t, uintptr_t>> keys;
+    for (size_t i = from; i < Log.messages.size(); ++i) {
+        const uint32_t m = Log.messages[i].message;
+        if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
+            keys.emplace_back(m, Log.messages[i].wParam);
+        }
+    }
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), std::make_pair(c.message, c.code));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowMessages, Keys,
+    ::testing::Values(
+        KeyCase{"Enter", Qt::Key_Return, {}, WM_KEYDOWN, VK_RETURN},
+        KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, WM_KEYDOWN, VK_RETURN},
+        KeyCase{"Space", Qt::Key_Space, {}, WM_KEYDOWN, VK_SPACE},
+        KeyCase{"S", Qt::Key_S, {}, WM_KEYDOWN, VK_S},
+        KeyCase{"ShiftS", Qt::Key_S, Qt::ShiftModifier, WM_KEYDOWN, VK_S},
+        KeyCase{"E", Qt::Key_E, {}, WM_KEYDOWN, VK_E},
+        KeyCase{"ControlE", Qt::Key_E, Qt::ControlModifier, WM_KEYDOWN, VK_E},
+        KeyCase{"Escape", Qt::Key_Escape, {}, WM_KEYDOWN, 0x1B},
+        // With Alt held, a key is the system's; Alt+F4 is the close.
+        KeyCase{"AltX", Qt::Key_X, Qt::AltModifier, WM_SYSKEYDOWN, 'X'},
+        KeyCase{"AltEnter", Qt::Key_Return, Qt::AltModifier, WM_SYSKEYDOWN, VK_RETURN},
+        KeyCase{"F10", Qt::Key_F10, {}, WM_SYSKEYDOWN, 0x79}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowMessages, EveryAutoRepeatedPressIsAMessageOfItsOwn) {
+    MakeWindow(kRedrawClass);
+    const size_t from = Log.messages.size();
+    QWidget* client = ClientWidgetOf(window);
+    for (int i = 0; i < 4; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" "), i > 0);
+        QCoreApplication::sendEvent(client, &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" "));
+    QCoreApplication::sendEvent(client, &release);
+    PumpMessages();
+    std::vector<intptr_t> repeatBits;
+    for (size_t i = from; i < Log.messages.size(); ++i) {
+        if (Log.messages[i].message == WM_KEYDOWN) {
+            EXPECT_EQ(Log.messages[i].wParam, VK_SPACE);
+            repeatBits.push_back((Log.messages[i].lParam >> 30) & 1);
+        }
+    }
+    EXPECT_EQ(repeatBits, (std::vector<intptr_t>{0, 1, 1, 1}));
+}
+
+TEST_F(WindowMessages, TranslationPutsTheCharacterRightBehindItsKey) {
+    MakeWindow(kRedrawClass);
+    const size_t from = Log.messages.size();
+    QTest::keyClick(ClientWidgetOf(window), Qt::Key_S);
+    QTest::keyClick(ClientWidgetOf(window), Qt::Key_Shift);
+    PumpMessages();
+    EXPECT_EQ(InputSince(from), (std::vector<uint32_t>{WM_KEYDOWN, WM_CHAR, WM_KEYDOWN}));
+    for (size_t i = from; i < Log.messages.size(); ++i) {
+        if (Log.messages[i].message == WM_CHAR) {
+            EXPECT_EQ(Log.messages[i].wParam, uintptr_t{'s'});
+        }
+    }
+}
+
+TEST_F(WindowMessages, AnAltKeysCharacterIsTheSystemsToo) {
+    MakeWindow(kRedrawClass);
+    const size_t from = Log.messages.size();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::AltModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(ClientWidgetOf(window), &press);
+    PumpMessages();
+    EXPECT_EQ(InputSince(from), (std::vector<uint32_t>{WM_SYSKEYDOWN, WM_SYSCHAR}));
+}
+
+TEST_F(WindowMessages, KeysReachTheProcedureWhenTheMenuBarKeptTheFocus) {
+    MakeWindow(kRedrawClass);
+    QMenuBar* bar = MenuBarOf(window);
+    // Open the File pop-up with the mouse, close it with Escape: the bar keeps the focus,
+    // in its keyboard mode, where Enter would open the menu again.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    // The offscreen platform leaves the closed pop-up active; a desktop gives the window back.
+    MainWidgetOf(window)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainWidgetOf(window)));
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    const size_t from = Log.messages.size();
+    QTest::keyClick(bar, Qt::Key_Return);
+    PumpMessages();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // Enter did not re-open the menu
+    EXPECT_EQ(InputSince(from), (std::vector<uint32_t>{WM_KEYDOWN, WM_CHAR}));
+    // And the next key goes to the client area, out of the bar's keyboard mode.
+    EXPECT_EQ(QApplication::focusWidget(), ClientWidgetOf(window));
+}
+
+TEST_F(WindowMessages, KeysInAnOpenPopupBelongToTheMenu) {
+    MakeWindow(kRedrawClass);
+    QMenuBar* bar = MenuBarOf(window);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[1]).center());
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    const size_t from = Log.messages.size();
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    PumpMessages();
+    EXPECT_TRUE(InputSince(from).empty());
+}
+
+TEST_F(WindowMessages, ClosingSendsCloseThenDestroyAndTheLoopEndsWithZero) {
+    MakeWindow(kRedrawClass);
+    const size_t from = Log.messages.size();
+    QTimer::singleShot(0, [this] {
+        QTest::keyClick(ClientWidgetOf(window), Qt::Key_Return);
+        QTimer::singleShot(0, [this] { MainWidgetOf(window)->close(); });
+    });
+    EXPECT_EQ(RunMessageLoop(), 0);
+    const std::vector<uint32_t> input = InputSince(from);
+    EXPECT_EQ(input, (std::vector<uint32_t>{WM_KEYDOWN, WM_CHAR, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsLiveWindow(window));
+    EXPECT_EQ(SendToWindow(window, WM_KEYDOWN, VK_RETURN, 0), 0);  // nobody is called
+    EXPECT_EQ(InputSince(from).size(), input.size());
+}
+
+TEST_F(WindowMessages, AltF4LeftToDefaultProcessingCloses) {
+    MakeWindow(kRedrawClass);
+    QTimer::singleShot(
+        0, [this] { QTest::keyClick(ClientWidgetOf(window), Qt::Key_F4, Qt::AltModifier); });
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_EQ(CountOf(WM_CLOSE), 1);
+    EXPECT_EQ(CountOf(WM_DESTROY), 1);
+}
+
+TEST_F(WindowMessages, AProcedureThatKeepsCloseKeepsTheWindow) {
+    Log.handler = [](WindowHandle, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+        return m == WM_CLOSE ? std::optional<intptr_t>(0) : std::nullopt;
+    };
+    MakeWindow(kRedrawClass);
+    MainWidgetOf(window)->close();
+    PumpMessages();
+    EXPECT_EQ(CountOf(WM_CLOSE), 1);
+    EXPECT_EQ(CountOf(WM_DESTROY), 0);
+    EXPECT_TRUE(IsLiveWindow(window));
+    EXPECT_TRUE(MainWidgetOf(window)->isVisible());
+}
+
+TEST_F(WindowMessages, SentMessagesAreHandledAtOnceWithTheProcedureResult) {
+    Log.handler = [](WindowHandle, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+        return m == WM_COMMAND ? std::optional<intptr_t>(42) : std::nullopt;
+    };
+    MakeWindow(kRedrawClass, false);
+    EXPECT_EQ(SendToWindow(window, WM_COMMAND, kCommandSave, 0), 42);
+    EXPECT_EQ(Log.messages.back().message, WM_COMMAND);
+    EXPECT_EQ(Log.messages.back().wParam, kCommandSave);
+}
+
+// A drop as the desktop delivers it: the URLs in the drop's order.
+void DropUrls(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &drop);
+}
+
+TEST_F(WindowMessages, DropsAreAcceptedOnlyOnceTheWindowAsks) {
+    MakeWindow(kRedrawClass);
+    EXPECT_FALSE(MainWidgetOf(window)->acceptDrops());
+    AcceptDroppedFiles(window);
+    EXPECT_TRUE(MainWidgetOf(window)->acceptDrops());
+}
+
+TEST_F(WindowMessages, ADropListsItsLocalFilesInOrderAndSkipsTheRest) {
+    MakeWindow(kRedrawClass);
+    AcceptDroppedFiles(window);
+    DropUrls(MainWidgetOf(window),
+             {QUrl::fromLocalFile("/pics/x.qgf"), QUrl("https://example.invalid/y.qgf"),
+              QUrl::fromLocalFile("/pics/z z.qgf"), QUrl::fromLocalFile("/写真/y.qgf")});
+    PumpMessages();
+    ASSERT_EQ(CountOf(WM_DROPFILES), 1);
+    ASSERT_EQ(Log.drops.size(), 1u);
+    EXPECT_EQ(Log.drops[0],
+              (std::vector<std::string>{"/pics/x.qgf", "/pics/z z.qgf", "/写真/y.qgf"}));
+}
+
+TEST_F(WindowMessages, ADropWithoutLocalFilesIsNoDrop) {
+    MakeWindow(kRedrawClass);
+    AcceptDroppedFiles(window);
+    DropUrls(MainWidgetOf(window), {QUrl("https://example.invalid/y.qgf")});
+    PumpMessages();
+    EXPECT_EQ(CountOf(WM_DROPFILES), 0);
+}
+
+TEST_F(WindowMessages, ADropPathIsCutToItsBufferAtACharacterBoundary) {
+    MakeWindow(kRedrawClass);
+    AcceptDroppedFiles(window);
+    Log.handler = [](WindowHandle, uint32_t m, uintptr_t wParam,
+                     intptr_t) -> std::optional<intptr_t> {
+        if (m != WM_DROPFILES) {
+            return std::nullopt;
+        }
+        auto* drop = reinterpret_cast<DropHandle>(wParam);
+        char small[9];
+        std::memset(small, 'x', sizeof small);
+        DropFilePath(drop, 0, small, sizeof small);
+        Log.drops.push_back({small});
+        char beyond[8] = "unset";
+        DropFilePath(drop, 5, beyond, sizeof beyond);  // no such file: empty
+        Log.drops.push_back({beyond});
+        ReleaseDrop(drop);
+        return 0;
+    };
+    DropUrls(MainWidgetOf(window), {QUrl::fromLocalFile("/a/写真.qgf")});
+    PumpMessages();
+    ASSERT_EQ(Log.drops.size(), 2u);
+    EXPECT_EQ(Log.drops[0][0], "/a/写");  // 3 + 3 bytes; the next character does not fit
+    EXPECT_EQ(Log.drops[1][0], "");
+}
+
+TEST_F(WindowMessages, ADropQueuedForAWindowThatIsDestroyedIsReleased) {
+    MakeWindow(kRedrawClass);
+    AcceptDroppedFiles(window);
+    DropUrls(MainWidgetOf(window), {QUrl::fromLocalFile("/pics/x.qgf")});
+    MainWidgetOf(window)->close();  // before the loop took the drop
+    PumpMessages();
+    EXPECT_EQ(CountOf(WM_DROPFILES), 0);  // and the sanitizer build sees no leak
+}
+
+struct TitleCase {
+    const char* name;
+    const char* title;
+};
+
+class Titles : public BackendTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(Titles, AreShownAsTheyStand) {
+    MakeWindow(kRedrawClass);
+    SetWindowTitle(window, GetParam().title);
+    EXPECT_EQ(MainWidgetOf(window)->windowHandle()->title().toStdString(), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowMessages, Titles,
+                         ::testing::Values(TitleCase{"Initial", "Amber Quill View"},
+                                           TitleCase{"NoData", "No Data"},
+                                           TitleCase{"Step", "(1):[1/1]|/home/u/写真/photo.qgf"},
+                                           // Qt's modified marker must not eat part of a path.
+                                           TitleCase{"Marker", "(1):[1/1]|/tmp/[*]/a.qgf"},
+                                           TitleCase{"Saved", "/tmp/a.qgf is saved."}),
+                         [](const ::testing::TestParamInfo<TitleCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(WindowMessages, TheCreationTitleIsTheWindowsTitle) {
+    MakeWindow(kRedrawClass);
+    EXPECT_EQ(MainWidgetOf(window)->windowHandle()->title(), QStringLiteral("Amber Quill View"));
+    EXPECT_FALSE(MainWidgetOf(window)->windowIcon().isNull());
+}
+
+}  // namespace

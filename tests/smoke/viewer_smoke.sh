@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# The viewer as a person uses it, in a real X server (Xvfb) with a window manager
+# (openbox), driven with xdotool: start, the 640 x 480 client area, Enter on an empty
+# queue, File > Load File with a typed path, E to save through the dialog, the saved file
+# against `qgf bmp`, sizing to the image, and Alt+F4 with exit code 0.
+#
+# usage: viewer_smoke.sh AQVIEW QGF WRITE_TEST_QGF
+# Exit 77 (skipped) only when no X server can be started here; every other problem fails.
+set -u
+
+aqview=$1
+qgf=$2
+write_test_qgf=$3
+here=$(cd "$(dirname "$0")" && pwd)
+check=("/usr/bin/python3" "$here/screen_check.py")
+
+for tool in Xvfb openbox xdotool xwininfo xprop import; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"
+        exit 1
+    fi
+done
+
+work=$(mktemp -d /tmp/aqview-smoke-XXXXXX)
+pids=()
+keep=0
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2> /dev/null
+        wait "${pids[i]}" 2> /dev/null
+    done
+    if [ "$keep" -eq 0 ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    import -window root "$work/failure.png" 2> /dev/null && echo "screenshot: $work/failure.png"
+    echo "--- viewer output:"
+    cat "$work/aqview.log" 2> /dev/null
+    keep=1
+    exit 1
+}
+
+# Waits up to 10 seconds for a command to succeed.
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 100); do
+        if "$@" > /dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for $what"
+}
+
+# --- An X server of our own, on a display number it picks, and a window manager.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "SKIPPED: no X server could be started here:"
+    cat "$work/xvfb.log"
+    exit 77
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable > "$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for "the window manager" xprop -root -notype _NET_SUPPORTING_WM_CHECK
+
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LC_ALL=C.UTF-8
+# For the sanitizer build: what leaks inside the system's libraries is not the viewer's.
+export LSAN_OPTIONS="suppressions=$here/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/pics" "$work/reference"
+chmod 700 "$XDG_RUNTIME_DIR"
+photo="$work/pics/photo.qgf"
+"$write_test_qgf" "$photo" 300 200 || fail "cannot write the test image"
+
+# --- Start: a black 640 x 480 client area below the menu, the frame at the top-left corner.
+(cd "$work" && exec "$aqview") > "$work/aqview.log" 2>&1 &
+viewer=$!
+pids+=("$viewer")
+wait_for "the main window" xdotool search --onlyvisible --name '^Amber Quill View$'
+window=$(xdotool search --onlyvisible --name '^Amber Quill View$' | head -n1)
+
+title() { xdotool getwindowname "$window"; }
+title_is() { [ "$(title)" = "$1" ]; }
+# The window's rectangle without the frame: "X Y WIDTH HEIGHT".
+geometry() {
+    xwininfo -id "$window" |
+        awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+             /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+# Where the frame's top-left corner is: the window's, less the frame the manager reports.
+frame_origin() {
+    local x y w h
+    read -r x y w h < <(geometry)
+    xprop -id "$window" -notype _NET_FRAME_EXTENTS |
+        awk -v x="$x" -v y="$y" -F'[=,]' '{print x - $2, y - $4}'
+}
+client_size() {
+    import -window root "$work/shot.png"
+    # shellcheck disable=SC2046
+    "${check[@]}" client-size "$work/shot.png" $(geometry)
+}
+
+xdotool windowactivate --sync "$window" > /dev/null 2>&1 || xdotool windowfocus --sync "$window"
+sleep 0.5  # the first frame
+size=$(client_size)
+[ "$size" = "640 480" ] || fail "the client area measures $size, not 640 480"
+origin=$(frame_origin)
+[ "$origin" = "0 0" ] || fail "the window's frame is at $origin, not at the top-left corner"
+echo "ok: a black 640 x 480 client area, the frame at 0 0"
+
+# --- Enter with an empty queue.
+xdotool key Return
+wait_for 'the title "No Data"' title_is "No Data"
+echo "ok: Enter gives No Data"
+
+# --- File, Load File, a typed path and Enter.
+xdotool key alt+f
+sleep 0.5  # the pop-up opens
+xdotool key l
+wait_for "the open dialog" xdotool search --onlyvisible --name '^ファイルを読み込む$'
+sleep 1  # a person reads the dialog (and the dialog its folder) before typing
+xdotool type --delay 20 "$photo"
+sleep 0.3
+xdotool key Return
+wait_for "the title of the loaded file" title_is "(1):[1/1]|$photo"
+echo "ok: loading gives the title (1):[1/1]|$photo"
+
+# --- E: the first quick save shows the save dialog; Enter writes the BMP.
+xdotool key e
+wait_for "the save dialog" xdotool search --onlyvisible --name '^ファイルにセーブ$'
+sleep 0.5
+xdotool key Return
+wait_for "the saved title" title_is "$photo is saved."
+saved="$work/pics/photo.BMP"
+[ -f "$saved" ] || fail "no $saved"
+"$qgf" bmp -o "$work/reference" "$photo" || fail "qgf bmp failed"
+cmp "$saved" "$work/reference/photo.BMP" || fail "the saved BMP differs from what qgf bmp writes"
+echo "ok: E and Enter save the BMP that qgf bmp writes"
+
+# --- What the window shows is the image, pixel for pixel, at the client area's origin.
+sleep 0.3
+import -window root "$work/shot.png"
+read -r x y w h < <(geometry)
+menu=$((h - 480))
+"${check[@]}" shows "$work/shot.png" "$x" $((y + menu)) "$saved" ||
+    fail "the window does not show the image at its client area's origin"
+echo "ok: the client area shows the image pixel for pixel"
+
+# --- Option, size sync: the client area takes the image's size; the corner stays.
+xdotool key alt+o
+sleep 0.5
+xdotool key 1
+width_is() { [ "$(geometry | cut -d' ' -f3)" = "$1" ]; }
+wait_for "the window sized to the image" width_is 300
+sleep 0.5
+# The image is drawn at the client area's origin: it fills the bottom 200 rows exactly
+# when the client area is 200 high.
+import -window root "$work/shot.png"
+read -r x y w h < <(geometry)
+"${check[@]}" shows "$work/shot.png" "$x" $((y + h - 200)) "$saved" ||
+    fail "the client area is not the image's 300 x 200"
+origin=$(frame_origin)
+[ "$origin" = "0 0" ] || fail "sizing moved the window's frame to $origin"
+echo "ok: size sync gives a 300 x 200 client area and keeps the top-left corner"
+
+# --- Alt+F4 ends the program with exit code 0.
+xdotool key alt+F4
+for _ in $(seq 100); do
+    kill -0 "$viewer" 2> /dev/null || break
+    sleep 0.1
+done
+kill -0 "$viewer" 2> /dev/null && fail "the viewer is still running after Alt+F4"
+wait "$viewer"
+code=$?
+[ "$code" -eq 0 ] || fail "the viewer ended with exit code $code"
+echo "ok: Alt+F4 ends the viewer with exit code 0"
