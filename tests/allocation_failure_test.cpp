@@ -36,16 +36,8 @@ PngImage PaletteWithTransparency() {
     return image;
 }
 
-class LoadAllocationFailure : public CoreTest, public ::testing::WithParamInterface<LoadKind> {
+class LoadAllocationFailure : public LoaderTest, public ::testing::WithParamInterface<LoadKind> {
   protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        ViewSettings.mainWindow = TestWindow();
-    }
-    void TearDown() override {
-        ViewSettings.mainWindow = nullptr;
-        CoreTest::TearDown();
-    }
     int Load(const std::string& path) {
         return LoadGraphic(TestWindow(), &Surface, path.c_str(), 1);
     }

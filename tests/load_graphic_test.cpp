@@ -12,16 +12,8 @@
 
 namespace {
 
-class LoadTest : public CoreTest {
+class LoadTest : public LoaderTest {
   protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        ViewSettings.mainWindow = TestWindow();
-    }
-    void TearDown() override {
-        ViewSettings.mainWindow = nullptr;
-        CoreTest::TearDown();
-    }
     TempDir dir;
 };
 

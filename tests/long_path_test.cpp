@@ -23,17 +23,8 @@ namespace {
 constexpr size_t kLongest = 1039;
 const std::string kA = "\xE3\x81\x82";  // "あ" in UTF-8: three bytes
 
-class LongPathTest : public CoreTest {
+class LongPathTest : public LoaderTest {
   protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        ViewSettings.mainWindow = TestWindow();
-    }
-    void TearDown() override {
-        ViewSettings.mainWindow = nullptr;
-        CoreTest::TearDown();
-    }
-
     // A path of exactly `total` bytes under the test's directory, through directories
     // (made when `make` is set) to a name of "あ" characters and `suffix`. Counted from the
     // end the characters fall the same way, whatever the test's directory is called.
