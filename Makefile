@@ -5,8 +5,10 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 BENCH_BUILD ?= build-bench
+FUZZ_TARGET ?= load
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench bench-startup format format-check clean
+.PHONY: all deps configure build run test bench bench-startup format format-check clean fuzz fuzz-ci memcheck
 
 all: build
 
@@ -33,6 +35,19 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	/usr/bin/python3 bench/run_bench.py $(BENCH_BUILD)
+
+# One fuzz target for a while: make fuzz FUZZ_TARGET=load|save FUZZ_SECONDS=60
+fuzz:
+	JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_TARGET) $(FUZZ_SECONDS)
+
+# Each target for FUZZ_SECONDS, as CI runs them.
+fuzz-ci:
+	JOBS=$(JOBS) scripts/fuzz.sh load $(FUZZ_SECONDS)
+	JOBS=$(JOBS) scripts/fuzz.sh save $(FUZZ_SECONDS)
+
+# The whole suite under valgrind's memcheck, in its own build directory.
+memcheck:
+	$(MAKE) test BUILD=build-memcheck CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug"
 
 # The viewer's start-up against a plain Qt window, in an X server of its own
 # (bench/startup/startup_bench.py).

@@ -8,12 +8,18 @@
 
 #include "errors/error_box.h"
 #include "errors/text.h"
+#include "files/allocation.h"
 #include "shell/view_settings.h"
 
 namespace {
 
 // The reader hands out 32-bit offsets, and the file image needs 16 bytes more than the file.
 constexpr uint64_t kMaxFileSize = UINT32_MAX - kQgfHeaderSize;
+
+// Chunks of any length whose content the picture does not depend on, in the decoder's
+// form of a list: four letters and a zero each.
+constexpr png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL";
+static_assert(sizeof kUnusedChunks % 5 == 0);
 
 struct MemReader {
     const uint8_t* data;
@@ -30,20 +36,44 @@ void MemRead(png_structp decoder, png_bytep destination, size_t length) {
     reader->offset += static_cast<uint32_t>(length);
 }
 
+// The decoder's messages of the decode under way, each a line in the form of a decoder
+// box. They are shown together, in one box, when the decode ends: libpng reports a bad
+// IHDR as one warning per fault and then an error, and a refused file must cost the user
+// one box, not one for each of its faults.
+char decoderMessages[kMessageTextSize];
+
 void DecoderWarning(png_structp decoder, png_const_charp message) {
     const char* name = "UNKNOWN (ERROR!)";
     if (decoder != nullptr && png_get_error_ptr(decoder) != nullptr) {
         name = static_cast<const char*>(png_get_error_ptr(decoder));
     }
-    FormatText(MessageText, sizeof MessageText, "%s: libpng warning: %s\n", name, message);
-    ShowMessageBox(ViewSettings.mainWindow, MessageText, kBoxCaption, kBoxIconError);
+    char line[kMessageTextSize];
+    FormatText(line, sizeof line, "%s: libpng warning: %s\n", name, message);
+    AppendText(decoderMessages, sizeof decoderMessages, line);
 }
 
-// Errors are shown in the warning's own box. Jumping back here, rather than returning to
-// libpng's default handler, keeps that handler from printing the error a second time.
+// An error ends the decode: its message joins the warnings, and control goes back to the
+// recovery point, which shows them. Jumping there, rather than returning to libpng's
+// default handler, keeps that handler from printing the error a second time.
 [[noreturn]] void DecoderError(png_structp decoder, png_const_charp message) {
     DecoderWarning(decoder, message);
     png_longjmp(decoder, 1);
+}
+
+// Shows the decode's messages, if there are any, in one box.
+void ShowDecoderMessages() {
+    if (decoderMessages[0] == '\0') {
+        return;
+    }
+    CopyText(MessageText, sizeof MessageText, decoderMessages);
+    decoderMessages[0] = '\0';
+    ShowMessageBox(ViewSettings.mainWindow, MessageText, kBoxCaption, kBoxIconError);
+}
+
+// A decode that fails for want of a bitmap or of memory shows that failure's own box, and
+// only that one: the warnings about a file that cannot be shown go with it.
+void DropDecoderMessages() {
+    decoderMessages[0] = '\0';
 }
 
 // The transformations that bring every kind of PNG to 3 bytes per pixel, blue first.
@@ -94,15 +124,18 @@ void RequestBgr24(png_structp decoder, png_infop info, int bitDepth, int colorTy
     png_read_update_info(decoder, info);
 }
 
-// Frees the buffers of the first `count` rows and the row table.
-void FreeRows(png_bytep* rows, uint32_t count) {
-    if (rows == nullptr) {
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        std::free(rows[i]);
-    }
-    std::free(rows);
+png_voidp DecoderAllocate(png_structp /*decoder*/, png_alloc_size_t bytes) {
+    return FileAllocate(AllocationSite::Decoder, bytes);
+}
+
+void DecoderRelease(png_structp /*decoder*/, png_voidp block) {
+    FileRelease(block);
+}
+
+// Frees the block of buffered rows and the row table, where they exist.
+void FreeRows(png_bytep* rows, png_bytep buffered) {
+    FileRelease(buffered);
+    FileRelease(rows);
 }
 
 // Decodes the restored PNG stream in `image` into the surface. Releases the decoder and
@@ -117,6 +150,8 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
         ErrorBox(window, ErrMemory, nullptr);
         return 0;
     }
+    // The decoder's blocks come from the same heap as the loader's own, through one door.
+    png_set_mem_fn(decoder, nullptr, DecoderAllocate, DecoderRelease);
     png_set_error_fn(decoder, const_cast<char*>(path), DecoderError, DecoderWarning);
     png_infop info = png_create_info_struct(decoder);
     if (info == nullptr) {
@@ -126,15 +161,21 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     }
 
     png_bytep* volatile rows = nullptr;
-    volatile uint32_t buffersMade = 0;
+    volatile png_bytep buffered = nullptr;
+    DropDecoderMessages();
     if (setjmp(png_jmpbuf(decoder)) != 0) {
         png_destroy_read_struct(&decoder, &info, nullptr);
-        FreeRows(rows, buffersMade);
+        FreeRows(rows, buffered);
+        ShowDecoderMessages();
         return 0;
     }
 
     png_set_read_fn(decoder, reader, MemRead);
     png_set_sig_bytes(decoder, 0);
+    // The decoder would allocate whatever length one of these chunks claims, up to 2 GiB,
+    // before reading it, and the viewer shows none of them: they are skipped, unread.
+    png_set_keep_unknown_chunks(decoder, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks,
+                                sizeof kUnusedChunks / 5);
     png_read_info(decoder, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -147,31 +188,40 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     if (ZBmake(window, surface, static_cast<int32_t>(width), static_cast<int32_t>(height), 24, 1) !=
         1) {
         png_destroy_read_struct(&decoder, &info, nullptr);
+        DropDecoderMessages();
         return 0;
     }
     const uint64_t stride = SurfaceStride(surface);
     const uint64_t rowBytes = png_get_rowbytes(decoder, info);
 
-    rows = static_cast<png_bytep*>(std::malloc(uint64_t{height} * sizeof(png_bytep)));
+    rows = static_cast<png_bytep*>(
+        FileAllocate(AllocationSite::RowTable, uint64_t{height} * sizeof(png_bytep)));
     if (rows == nullptr) {
         ErrorBox(window, ErrMemory, nullptr);
         png_destroy_read_struct(&decoder, &info, nullptr);
+        DropDecoderMessages();
         return 0;
     }
+    // Rows that do not fit the stride exactly are decoded into buffers of their own, all
+    // in one block: a small file that claims a million short rows must not cost a million
+    // allocations before its first row is read.
     const bool direct = rowBytes == stride;
-    for (uint32_t i = 0; i < height; ++i) {
-        if (direct) {
-            rows[i] = surface->pixels + i * stride;
-            continue;
-        }
-        rows[i] = static_cast<png_bytep>(std::malloc(rowBytes));
-        if (rows[i] == nullptr) {
+    if (!direct) {
+        const uint64_t bufferedBytes = uint64_t{height} * rowBytes;
+        buffered =
+            bufferedBytes <= SIZE_MAX
+                ? static_cast<png_bytep>(FileAllocate(AllocationSite::RowBuffers, bufferedBytes))
+                : nullptr;
+        if (buffered == nullptr) {
             ErrorBox(window, ErrMemory, nullptr);
             png_destroy_read_struct(&decoder, &info, nullptr);
-            FreeRows(rows, buffersMade);
+            FreeRows(rows, nullptr);
+            DropDecoderMessages();
             return 0;
         }
-        buffersMade = buffersMade + 1;
+    }
+    for (uint32_t i = 0; i < height; ++i) {
+        rows[i] = direct ? surface->pixels + i * stride : buffered + i * rowBytes;
     }
 
     png_read_image(decoder, rows);
@@ -183,10 +233,10 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
         for (uint32_t i = 0; i < height; ++i) {
             std::memcpy(surface->pixels + i * stride, rows[i], copied);
         }
-        FreeRows(rows, buffersMade);
-    } else {
-        std::free(rows);
     }
+    FreeRows(rows, buffered);
+    // The picture is whole; what the decoder warned about while making it is shown now.
+    ShowDecoderMessages();
     return 1;
 }
 
@@ -211,7 +261,9 @@ int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /
     const uint64_t size = static_cast<uint64_t>(end);
 
     uint8_t* image =
-        size <= kMaxFileSize ? static_cast<uint8_t*>(std::malloc(size + kQgfHeaderSize)) : nullptr;
+        size <= kMaxFileSize
+            ? static_cast<uint8_t*>(FileAllocate(AllocationSite::FileImage, size + kQgfHeaderSize))
+            : nullptr;
     if (image == nullptr) {
         ErrorBox(window, ErrMemory, nullptr);
         std::fclose(file);
@@ -222,14 +274,14 @@ int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /
     std::memset(image + size, 0, kQgfHeaderSize);
     if (std::fread(image, 1, size, file) != size) {
         ErrorBox(window, ErrRead, nullptr);
-        std::free(image);
+        FileRelease(image);
         std::fclose(file);
         return 0;
     }
     if (std::memcmp(image, kQgfMagic, sizeof kQgfMagic) != 0) {
         CopyText(MessageText, sizeof MessageText, "header id error");
         ErrorBox(window, ErrGeneral, MessageText);
-        std::free(image);
+        FileRelease(image);
         std::fclose(file);
         return 0;
     }
@@ -237,12 +289,12 @@ int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /
     MemReader reader = {image, 0, static_cast<uint32_t>(size)};
 
     if (DecodePng(window, surface, path, &reader) != 1) {
-        std::free(image);
+        FileRelease(image);
         std::fclose(file);
         return 0;
     }
     std::fclose(file);
-    std::free(image);
+    FileRelease(image);
     CopyText(surface->path, sizeof surface->path, path);
     surface->frameCount = 1;
     surface->frameIndex = 1;

@@ -8,9 +8,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace {
+
+constexpr char kPattern[] = "/.aqview-XXXXXX.tmp";
+static_assert(PATH_MAX + sizeof kPattern <= kTemporaryNameSize);
 
 mode_t DefaultMode() {
     const mode_t mask = umask(0);
@@ -18,12 +22,18 @@ mode_t DefaultMode() {
     return 0666 & ~mask;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
+// The name of a new temporary file in the directory of `target`, "." when it names none.
+void TemporaryNameBeside(const char* target, char* name) {
+    const char* slash = std::strrchr(target, '/');
+    size_t length = 0;
+    if (slash == nullptr) {
+        name[length++] = '.';
+    } else {
+        // Up to the last slash, which the pattern brings back.
+        length = static_cast<size_t>(slash - target);
+        std::memcpy(name, target, length);
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    std::memcpy(name + length, kPattern, sizeof kPattern);
 }
 
 bool WriteAll(int fd, iovec* parts, int count) {
@@ -56,12 +66,12 @@ bool WriteAll(int fd, iovec* parts, int count) {
 // exchanged with it and then removed: renaming over a file makes ext4 start writing the
 // new file back at once (its guard for programs that replace files without syncing),
 // which more than doubles the cost of a save, and the exchange is just as atomic.
-bool PutInPlace(const std::string& temporary, const std::string& target) {
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-        unlink(temporary.c_str());  // the previous file, now under the temporary name
+bool PutInPlace(const char* temporary, const char* target) {
+    if (renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
+        unlink(temporary);  // the previous file, now under the temporary name
         return true;
     }
-    return rename(temporary.c_str(), target.c_str()) == 0;  // no target yet, or no exchange
+    return rename(temporary, target) == 0;  // no target yet, or no exchange
 }
 
 }  // namespace
@@ -69,24 +79,28 @@ bool PutInPlace(const std::string& temporary, const std::string& target) {
 bool OpenOutput(OutputFile& out, const char* path) {
     out.fd = -1;
     out.pendingCount = 0;
-    out.target = path;
-    out.temporary.clear();
+    out.temporary[0] = '\0';
+    if (std::strlen(path) >= sizeof out.target) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::strcpy(out.target, path);
 
     // Through a symbolic link the file it names is replaced, as an in-place write would.
     struct stat info;
     char resolved[PATH_MAX];
     if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode) && realpath(path, resolved) != nullptr) {
-        out.target = resolved;
+        std::strcpy(out.target, resolved);
     }
     mode_t mode = DefaultMode();
-    if (stat(out.target.c_str(), &info) == 0) {
+    if (stat(out.target, &info) == 0) {
         if (S_ISDIR(info.st_mode)) {
             errno = EISDIR;
             return false;
         }
         if (!S_ISREG(info.st_mode)) {
             // A device or a pipe has no content to lose, and cannot be replaced by renaming.
-            out.fd = open(out.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            out.fd = open(out.target, O_WRONLY | O_TRUNC | O_CLOEXEC);
             return out.fd >= 0;
         }
         mode = info.st_mode & 07777;
@@ -94,12 +108,13 @@ bool OpenOutput(OutputFile& out, const char* path) {
         return false;
     }
 
-    std::string temporary = DirectoryOf(out.target) + "/.aqview-XXXXXX.tmp";
-    out.fd = mkostemps(temporary.data(), 4, O_CLOEXEC);
+    char temporary[kTemporaryNameSize];
+    TemporaryNameBeside(out.target, temporary);
+    out.fd = mkostemps(temporary, 4, O_CLOEXEC);
     if (out.fd < 0) {
         return false;
     }
-    out.temporary = temporary;
+    std::strcpy(out.temporary, temporary);
     fchmod(out.fd, mode);
     return true;
 }
@@ -125,15 +140,15 @@ bool CommitOutput(OutputFile& out) {
     bool ok = FlushOutput(out);
     ok = close(out.fd) == 0 && ok;
     out.fd = -1;
-    if (out.temporary.empty()) {
+    if (out.temporary[0] == '\0') {
         return ok;
     }
     if (ok && PutInPlace(out.temporary, out.target)) {
-        out.temporary.clear();
+        out.temporary[0] = '\0';
         return true;
     }
-    unlink(out.temporary.c_str());
-    out.temporary.clear();
+    unlink(out.temporary);
+    out.temporary[0] = '\0';
     return false;
 }
 
@@ -142,9 +157,9 @@ void AbandonOutput(OutputFile& out) {
         close(out.fd);
         out.fd = -1;
     }
-    if (!out.temporary.empty()) {
-        unlink(out.temporary.c_str());
-        out.temporary.clear();
+    if (out.temporary[0] != '\0') {
+        unlink(out.temporary);
+        out.temporary[0] = '\0';
     }
     out.pendingCount = 0;
 }

@@ -2,22 +2,26 @@
 // bytes go to a new temporary file beside the target, which is renamed over it at the
 // end. A failure at any point leaves the previous file as it was and no partial file.
 // Writes are gathered and handed to the system a batch at a time, without copying.
+// Nothing here uses the heap, so a save can fail for want of memory only with a box.
 #pragma once
 
+#include <limits.h>
 #include <sys/uio.h>
 
 #include <cstddef>
-#include <string>
+
+// Room for the temporary name's directory part, slash and pattern behind a full path.
+inline constexpr size_t kTemporaryNameSize = PATH_MAX + 32;
 
 struct OutputFile {
     int fd = -1;
-    std::string target;
-    std::string temporary;  // empty when writing straight to the target (a device)
+    char target[PATH_MAX] = {};
+    char temporary[kTemporaryNameSize] = {};  // empty when writing straight to the target
     iovec pending[256];
     int pendingCount = 0;
 };
 
-// false when the file cannot be created.
+// false when the file cannot be created, also for a path longer than PATH_MAX.
 bool OpenOutput(OutputFile& out, const char* path);
 
 // Queues `size` bytes, which must stay valid until the next flush. false on a write error.

@@ -5,6 +5,7 @@
 
 #include "errors/error_box.h"
 #include "errors/text.h"
+#include "files/allocation.h"
 #include "files/output_file.h"
 
 namespace {
@@ -130,12 +131,13 @@ int SaveBmp16(WindowHandle window, const char* path, ZBsurface* surface) {
     header.biSizeImage = outputStride * static_cast<uint32_t>(surface->height);
 
     // Zeroed, so that the padding at the end of each row is 0 and not leftover heap bytes.
-    auto* row = static_cast<uint8_t*>(std::calloc(outputStride, 1));
+    auto* row = static_cast<uint8_t*>(FileAllocate(AllocationSite::WriterRow, outputStride));
     if (row == nullptr) {
         ErrorBox(window, ErrMemory, nullptr);
         AbandonOutput(out);
         return 0;
     }
+    std::memset(row, 0, outputStride);
     uint8_t headers[kBmpHeadersSize];
     PutFileHeader(headers, kBmpHeadersSize + header.biSizeImage, kBmpHeadersSize);
     PutInfoHeader(headers + kBmpFileHeaderSize, header);
@@ -150,9 +152,9 @@ int SaveBmp16(WindowHandle window, const char* path, ZBsurface* surface) {
         ok = WriteOutput(out, row, outputStride) && FlushOutput(out);
     }
     if (!ok || !CommitOutput(out)) {
-        std::free(row);
+        FileRelease(row);
         return ReportWriteFailure(window, path, out);
     }
-    std::free(row);
+    FileRelease(row);
     return 1;
 }

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 
-inline constexpr size_t kPathPartSize = 260;  // a longer part is cut, at a character boundary
+// Room for a whole path in every part, so that no part of a path from a path buffer is ever
+// cut: a cut directory would put a save beside the wrong folder, under a wrong name. A part
+// of a longer path (from a command line) is cut at a character boundary.
+inline constexpr size_t kPathPartSize = 1040;
 
 struct PathParts {
     char drive[kPathPartSize];      // "D:" when the second character is a colon, else empty

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config
     libpng-dev zlib1g-dev
     libgtest-dev libgmock-dev
-    clang clang-format libclang-rt-dev
+    clang clang-format libclang-rt-dev valgrind
     python3 python3-pil
     # The desktop viewer: Qt 6 Widgets, Qt's own dialog translations and a Japanese font
     # for the menu. Without recommends, so that no other toolkit's dialogs replace Qt's.

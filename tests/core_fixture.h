@@ -54,3 +54,17 @@ class CoreTest : public ::testing::Test {
         return joined;
     }
 };
+
+// A test of the loader on its own: the main window, the owner of the decoder's boxes,
+// exists as it does while the viewer runs.
+class LoaderTest : public CoreTest {
+  protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        ViewSettings.mainWindow = TestWindow();
+    }
+    void TearDown() override {
+        ViewSettings.mainWindow = nullptr;
+        CoreTest::TearDown();
+    }
+};

@@ -9,61 +9,10 @@
 #include "files/load_graphic.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"
+#include "tests/qgf_kinds.h"
 #include "tests/temp_dir.h"
 
 namespace {
-
-struct Kind {
-    int colorType;
-    int bitDepth;
-    bool interlaced;
-    bool background;
-    bool transparency;
-};
-
-std::string KindName(const Kind& k) {
-    return "type" + std::to_string(k.colorType) + "_depth" + std::to_string(k.bitDepth) +
-           (k.interlaced ? "_interlaced" : "") + (k.background ? "_bKGD" : "") +
-           (k.transparency ? "_tRNS" : "");
-}
-
-void PrintTo(const Kind& k, std::ostream* os) {
-    *os << KindName(k);
-}
-
-PngImage MakeImage(const Kind& k) {
-    // 7 x 5: odd enough for every interlace pass to be partial, and for buffered rows.
-    PngImage image = PatternImage(k.colorType, k.bitDepth, 7, 5, k.interlaced);
-    const uint16_t max = static_cast<uint16_t>((1u << k.bitDepth) - 1);
-    if (k.transparency) {
-        if (k.colorType == PNG_COLOR_TYPE_PALETTE) {
-            // Fewer entries than the palette has: the rest are opaque.
-            for (size_t i = 0; i + 1 < image.palette.size() || i == 0; ++i) {
-                image.paletteAlpha.push_back(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : 40 + i * 7);
-            }
-        } else {
-            // The first pixel's colour, so that it occurs.
-            png_color_16 color = {};
-            color.gray = image.samples[0];
-            if (k.colorType == PNG_COLOR_TYPE_RGB) {
-                color.red = image.samples[0];
-                color.green = image.samples[1];
-                color.blue = image.samples[2];
-            }
-            image.transparent = color;
-        }
-    }
-    if (k.background) {
-        png_color_16 color = {};
-        color.index = 1;
-        color.gray = static_cast<uint16_t>(max / 3);
-        color.red = static_cast<uint16_t>(max / 5);
-        color.green = static_cast<uint16_t>(max - max / 7);
-        color.blue = static_cast<uint16_t>(max / 2);
-        image.background = color;
-    }
-    return image;
-}
 
 // libpng's compositing: the exact rounding of (fg * a + bg * (max - a)) / max.
 uint32_t Composite(uint32_t fg, uint32_t alpha, uint32_t bg, uint32_t max) {
@@ -144,56 +93,32 @@ Bytes ExpectedBgr(const PngImage& image) {
     return bgr;
 }
 
-class DecodeKinds : public CoreTest, public ::testing::WithParamInterface<Kind> {
+class DecodeKinds : public CoreTest, public ::testing::WithParamInterface<NamedImage> {
   protected:
     TempDir dir;
 };
 
 TEST_P(DecodeKinds, ShowsTheTruePictureAsBgr) {
-    const PngImage image = MakeImage(GetParam());
+    const PngImage& image = GetParam().image;
     const Bytes png = EncodePng(image);
     ASSERT_FALSE(png.empty());
     const std::string path = dir.File("kind.qgf");
     WriteBytes(path, PngToQgf(png));
     ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 1) << BoxTexts();
     EXPECT_TRUE(Recorder.boxes.empty()) << BoxTexts();
-    ASSERT_EQ(Surface.width, 7);
-    ASSERT_EQ(Surface.height, 5);
+    ASSERT_EQ(Surface.width, static_cast<int32_t>(image.width));
+    ASSERT_EQ(Surface.height, static_cast<int32_t>(image.height));
     const Bytes expected = ExpectedBgr(image);
     const uint64_t stride = SurfaceStride(&Surface);
-    for (uint32_t y = 0; y < 5; ++y) {
-        const Bytes row(Surface.pixels + y * stride, Surface.pixels + y * stride + 21);
-        const Bytes want(expected.begin() + y * 21, expected.begin() + (y + 1) * 21);
+    const size_t rowBytes = size_t{image.width} * 3;
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const Bytes row(Surface.pixels + y * stride, Surface.pixels + y * stride + rowBytes);
+        const Bytes want(expected.begin() + y * rowBytes, expected.begin() + (y + 1) * rowBytes);
         EXPECT_EQ(row, want) << "row " << y;
     }
 }
 
-std::vector<Kind> AllKinds() {
-    const std::vector<std::pair<int, std::vector<int>>> depths = {
-        {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_RGB, {8, 16}},
-        {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},  {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
-        {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}},
-    };
-    std::vector<Kind> kinds;
-    for (const auto& [type, bitDepths] : depths) {
-        const bool canHaveTrns = (type & PNG_COLOR_MASK_ALPHA) == 0;
-        for (int depth : bitDepths) {
-            for (bool interlaced : {false, true}) {
-                for (bool background : {false, true}) {
-                    for (bool transparency : {false, true}) {
-                        if (transparency && !canHaveTrns) {
-                            continue;
-                        }
-                        kinds.push_back({type, depth, interlaced, background, transparency});
-                    }
-                }
-            }
-        }
-    }
-    return kinds;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, DecodeKinds, ::testing::ValuesIn(AllKinds()),
-                         [](const auto& info) { return KindName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Table, DecodeKinds, ::testing::ValuesIn(EveryKind()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

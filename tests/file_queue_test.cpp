@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/text_cut.h"
 #include "tests/viewer_fixture.h"
 
 namespace {
@@ -119,17 +120,6 @@ TEST_F(QueueTest, TheSamePathTwiceIsShownTwice) {
 }
 
 // The status line holds 255 bytes; a longer one ends on a whole character.
-std::string CutUtf8(const std::string& text, size_t limit) {
-    if (text.size() <= limit) {
-        return text;
-    }
-    size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
-        --n;
-    }
-    return text.substr(0, n);
-}
-
 TEST_F(QueueTest, ALongStatusLineIsCutAtACharacterBoundary) {
     // A file that loads, in a directory whose name fills most of the line with kanji.
     std::string kanji;

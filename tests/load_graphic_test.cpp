@@ -12,16 +12,8 @@
 
 namespace {
 
-class LoadTest : public CoreTest {
+class LoadTest : public LoaderTest {
   protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        ViewSettings.mainWindow = TestWindow();
-    }
-    void TearDown() override {
-        ViewSettings.mainWindow = nullptr;
-        CoreTest::TearDown();
-    }
     TempDir dir;
 };
 
@@ -42,9 +34,9 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 }
 
 std::string WithPath(std::string text, const std::string& path) {
-    const size_t at = text.find("{path}");
-    if (at != std::string::npos) {
+    for (size_t at = text.find("{path}"); at != std::string::npos; at = text.find("{path}", at)) {
         text.replace(at, 6, path);
+        at += path.size();
     }
     return text;
 }
@@ -96,6 +88,13 @@ Bytes IhdrCrcBroken() {
     return qgf;
 }
 
+// Two faults at once: libpng names each, then gives up.
+Bytes IhdrWithTwoFaults() {
+    Bytes qgf = SmallQgf();
+    SetImageSize(qgf, 0, 2000000);
+    return qgf;
+}
+
 Bytes MagicInOtherCase() {
     Bytes qgf = SmallQgf();
     std::memcpy(qgf.data(), "QUELTGF", 7);
@@ -120,8 +119,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "{path}: libpng warning: Read Error\n", true},
         FailureCase{"lacksOnlyIend", WithoutIend, "{path}: libpng warning: Read Error\n", true},
         FailureCase{"ihdrCrcError", IhdrCrcBroken, "{path}: libpng warning: IHDR: CRC error\n",
+                    false},
+        // One box for the file, however many faults the decoder names.
+        FailureCase{"ihdrWithTwoFaults", IhdrWithTwoFaults,
+                    "{path}: libpng warning: Image width is zero in IHDR\n"
+                    "{path}: libpng warning: Image height exceeds user limit in IHDR\n"
+                    "{path}: libpng warning: Invalid IHDR data\n",
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A chunk whose bytes do not match its CRC, and a background of the wrong length: the
+// decoder warns about both and skips them, and the picture still loads. Its warnings come
+// in one box once the picture is whole.
+TEST_F(LoadTest, WarningsOfALoadedPictureComeInOneBoxAfterIt) {
+    Bytes qgf = SmallQgf();
+    const size_t idat = FindChunk(qgf, "IDAT");
+    const Bytes chunks = {0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 0, 0xB1, 0x8F, 1, 2, 3, 4,  // bad CRC
+                          0, 0, 0, 1, 'b', 'K', 'G', 'D', 7, 0, 0,    0,    0};
+    qgf.insert(qgf.begin() + static_cast<std::ptrdiff_t>(idat), chunks.begin(), chunks.end());
+    // Only the background's CRC is made right; the gamma chunk's stays wrong.
+    const size_t bkgd = idat + 16;
+    const uint32_t crc = ChunkCrc(&qgf[bkgd + 4], 5);
+    for (int i = 0; i < 4; ++i) {
+        qgf[bkgd + 9 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    }
+    const std::string path = dir.File("warned.qgf");
+    WriteBytes(path, qgf);
+    ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 1);
+    EXPECT_EQ(BoxTexts(), path + ": libpng warning: gAMA: CRC error\n" + path +
+                              ": libpng warning: bKGD: invalid\n");
+    ASSERT_FALSE(Recorder.calls.empty());
+    EXPECT_EQ(Recorder.calls.back(), "ShowMessageBox");
+    EXPECT_EQ(Surface.width, 5);
+}
 
 TEST_F(LoadTest, ADirectoryIsReportedNotLoaded) {
     EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, dir.path().c_str(), 1), 0);

@@ -170,3 +170,26 @@ void SetImageSize(Bytes& stream, uint32_t width, uint32_t height) {
     std::memcpy(typeAndData + 4, &stream[16], 13);
     put(29, ChunkCrc(typeAndData, sizeof typeAndData));
 }
+
+void RepairChunkCrcs(Bytes& qgf) {
+    if (qgf.size() < 33) {
+        return;
+    }
+    auto put = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            qgf[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+        }
+    };
+    uint8_t ihdr[17] = {'I', 'H', 'D', 'R'};
+    std::memcpy(ihdr + 4, &qgf[16], 13);
+    put(29, ChunkCrc(ihdr, sizeof ihdr));
+    for (size_t at = 33; at + 12 <= qgf.size();) {
+        const uint64_t length =
+            (uint32_t{qgf[at]} << 24) | (qgf[at + 1] << 16) | (qgf[at + 2] << 8) | qgf[at + 3];
+        if (length > qgf.size() - at - 12) {
+            return;
+        }
+        put(at + 8 + length, ChunkCrc(&qgf[at + 4], 4 + length));
+        at += 12 + length;
+    }
+}

@@ -49,5 +49,10 @@ uint32_t ChunkCrc(const uint8_t* typeAndData, size_t length);
 // The offset of the first chunk of `type` in a PNG or QGF stream, or npos.
 size_t FindChunk(const Bytes& stream, const char* type);
 
-// Rewrites the width and height in the IHDR of a PNG or QGF stream, with a valid CRC.
+// Rewrites the width and height in the IHDR of a QGF stream, with a valid CRC.
 void SetImageSize(Bytes& stream, uint32_t width, uint32_t height);
+
+// Gives the IHDR of a QGF stream and every whole chunk after it the CRC of its type and
+// data, as if the corrupted bytes had been written so; a chunk whose length runs past
+// the end, and everything behind it, is left alone.
+void RepairChunkCrcs(Bytes& qgf);

@@ -25,6 +25,7 @@ struct QgfOptions {
     std::vector<std::string> environment;  // NAME=value added to the environment
     int signalAfterMs = 0;                 // sends `signalToSend` this long after the start
     int signalToSend = 0;
+    long fileSizeLimit = 0;  // not 0: the largest file the program may write
 
     QgfOptions& Input(std::string bytes) {
         input = std::move(bytes);
@@ -56,6 +57,10 @@ struct QgfOptions {
     }
     QgfOptions& Setting(std::string nameAndValue) {
         environment.push_back(std::move(nameAndValue));
+        return *this;
+    }
+    QgfOptions& FileSizeLimit(long bytes) {
+        fileSizeLimit = bytes;
         return *this;
     }
     QgfOptions& Signal(int signal, int afterMs) {

@@ -162,6 +162,20 @@ TEST_F(QgfTest, AFailedConversionKeepsThePreviousOutputAndLeavesNoTemporaryFile)
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"photo.BMP", "photo.QGF", "photo.png"}));
 }
 
+TEST_F(QgfTest, AFileSizeLimitReachedPartWayFailsTheFileNotTheProgram) {
+    const std::string input = dir.File("big.QGF");
+    WriteBytes(input, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 64, 64)));
+    WriteBytes(dir.File("big.BMP"), FromText("the previous picture"));
+    const QgfRun run = RunQgf({"bmp", "-j", "1", input}, QgfOptions().FileSizeLimit(4096));
+    EXPECT_EQ(run.termSignal, 0);  // not ended by SIGXFSZ
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Lines(run.err), std::vector<std::string>{
+                                  input + ": Ambre Quill View: File Write Error : at write file [" +
+                                  dir.File("big.BMP") + "]"});
+    EXPECT_EQ(Text(ReadBytes(dir.File("big.BMP"))), "the previous picture");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.BMP", "big.QGF"}));
+}
+
 struct OverwriteCase {
     const char* name;
     std::vector<std::string> command;

@@ -67,6 +67,8 @@ void DeleteMemoryContext(DrawingContext context) {
 BitmapHandle CreateDibSection(DrawingContext /*context*/, const BitmapInfoHeader* header,
                               const RgbQuad* colors, uint8_t** pixels) {
     Recorder.calls.push_back("CreateDibSection");
+    const int64_t rows = header->biHeight < 0 ? -int64_t{header->biHeight} : header->biHeight;
+    Recorder.lastBitmapRequest = DibStride(header->biWidth, header->biBitCount) * rows;
     if (Recorder.failNext == FailStep::Bitmap) {
         Recorder.failNext = FailStep::None;
         *pixels = nullptr;

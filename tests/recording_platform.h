@@ -102,7 +102,8 @@ struct RecordingPlatform {
     int codePage = kCodePageUtf8;
     FailStep failNext = FailStep::None;  // fails the next bitmap creation at this step
     uint64_t maxBitmapBytes = kMaxBitmapBytes;
-    int liveContexts = 0;  // memory contexts, bitmaps and palettes not yet deleted
+    uint64_t lastBitmapRequest = 0;  // pixel bytes of the last bitmap asked for, made or not
+    int liveContexts = 0;            // memory contexts, bitmaps and palettes not yet deleted
     int liveBitmaps = 0;
     int livePalettes = 0;
     int windowContextsHeld = 0;

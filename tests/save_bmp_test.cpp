@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <csignal>
+#include <filesystem>
 #include <string>
 
+#include "files/file_size_limit.h"
 #include "files/load_graphic.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"
@@ -209,29 +213,119 @@ TEST_F(SaveTest, WriteToAFullDeviceShowsTheWriteBox) {
     EXPECT_EQ(Surface.header.biHeight, -64);
 }
 
-// A disk that fills part way, made with a file size limit in a child process: the save
-// fails with the write box and the previous file stays as it was, with nothing beside it.
-TEST_F(SaveTest, FailureAfterPartOfTheFileKeepsThePreviousFile) {
+// Through a link the device itself is written, and nothing is left beside the link.
+TEST_F(SaveTest, WriteThroughALinkToAFullDeviceLeavesNoTemporaryFile) {
+    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 64, 64, 16, 1), 1);
+    const std::string link = dir.File("full.bmp");
+    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    EXPECT_EQ(Save(link), 0);
+    EXPECT_EQ(BoxTexts(), "File Write Error : at write file [" + link + "]");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"full.bmp"});
+}
+
+// Runs `body` in a child process and returns how the child ended, as waitpid reports it.
+template <typename Body>
+int InChild(Body body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(body() ? 0 : 1);
+    }
+    int status = -1;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return status;
+}
+
+// A directory the process may not write in. Permissions do not stop root, so as root the
+// save runs in a child that has given up root for the unprivileged "nobody" user.
+TEST_F(SaveTest, ReadOnlyDirectoryShowsTheOpenBoxAndKeepsThePreviousFile) {
+    const std::string folder = dir.File("readonly");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/keep.bmp";
+    const Bytes previous(700, 'p');
+    WriteBytes(path, previous);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const bool root = geteuid() == 0;
+    const int status = InChild([&] {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(2);
+        }
+        // Only a directory that really refuses a new file tells anything.
+        const std::string probe = folder + "/probe";
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe.c_str());
+            _exit(3);
+        }
+        ZBmake(TestWindow(), &Surface, 10, 10, 24, 1);
+        const bool failed = Save(path) == 0;
+        return failed && BoxTexts() == "File Not Found : at open write file [" + path + "]";
+    });
+    chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3) {
+        GTEST_SKIP() << "no way to make a directory read-only for this process here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes(path), previous);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"keep.bmp"});
+}
+
+struct LimitCase {
+    const char* name;
+    int bits;
+    bool ignoreSignal;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SaveFileSizeLimit : public SaveTest, public ::testing::WithParamInterface<LimitCase> {};
+
+// A disk that fills part way, made with a file size limit in a child process. A program
+// that ignores SIGXFSZ, as every program here does at start, sees the write fail with its
+// box, and the previous file stays as it was, with nothing beside it; one that does not
+// is ended by the system at the write that crosses the limit.
+TEST_P(SaveFileSizeLimit, ReachedPartWay) {
+    const LimitCase& c = GetParam();
     const std::string path = dir.File("keep.bmp");
     const Bytes previous(3000, 'p');
     WriteBytes(path, previous);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
+    const int status = InChild([&] {
+        if (c.ignoreSignal) {
+            IgnoreFileSizeSignal();
+        } else {
+            signal(SIGXFSZ, SIG_DFL);
+        }
         const rlimit limit = {1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        ZBmake(TestWindow(), &Surface, 100, 100, 24, 1);
+        ZBmake(TestWindow(), &Surface, 100, 100, c.bits, 1);
         const int result = Save(path);
-        const bool box = BoxTexts() == "File Write Error : at write file [" + path + "]";
-        _exit(result == 0 && box ? 0 : 1);
+        return result == 0 && BoxTexts() == "File Write Error : at write file [" + path + "]";
+    });
+    if (c.ignoreSignal) {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bmp"});
+    } else {
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadBytes(path), previous);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bmp"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFileSizeLimit,
+                         ::testing::Values(LimitCase{"bits24", 24, true},
+                                           LimitCase{"bits16", 16, true},
+                                           LimitCase{"signalNotIgnored", 24, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

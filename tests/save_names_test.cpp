@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -67,23 +68,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "D:", "\\pics\\\x95\\", "name", ".QGF"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(CoreTest, SplitCutsALongPartAtACharacterBoundary) {
-    const std::string longName(300, 'a');
+TEST_F(CoreTest, SplitKeepsEveryPartOfAPathBufferWhole) {
+    // A directory and a base name of 500 bytes each: far more than 259.
+    const std::string directory = "/" + std::string(500, 'd') + "/";
+    const std::string base(500, 'b');
     PathParts parts;
-    SplitPath(("/d/" + longName + ".QGF").c_str(), &parts);
-    EXPECT_EQ(std::string(parts.baseName), longName.substr(0, 259));
+    SplitPath((directory + base + ".QGF").c_str(), &parts);
+    EXPECT_EQ(std::string(parts.directory), directory);
+    EXPECT_EQ(std::string(parts.baseName), base);
     EXPECT_STREQ(parts.extension, ".QGF");
+}
 
-    // 150 double-byte characters: 259 bytes would end inside the 130th.
+TEST_F(CoreTest, SplitCutsAPartLongerThanAPathBufferAtACharacterBoundary) {
+    // Only a path from outside the path buffers (a command line) can be this long.
     Recorder.codePage = kCodePageShiftJis;
     std::string kanji;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 600; ++i) {
         kanji += "\x95\x5C";
     }
+    PathParts parts;
     SplitPath(("C:\\a" + kanji + "\\x.QGF").c_str(), &parts);
-    EXPECT_EQ(std::string(parts.directory), ("\\a" + kanji).substr(0, 258));
-    SplitPath(("C:\\" + kanji).c_str(), &parts);
-    EXPECT_EQ(std::string(parts.baseName), kanji.substr(0, 258));
+    // 1039 bytes would end inside a double-byte character.
+    EXPECT_EQ(std::string(parts.directory), ("\\a" + kanji).substr(0, 1038));
+    EXPECT_STREQ(parts.baseName, "x");
 }
 
 struct NameCase {
@@ -139,17 +146,26 @@ TEST_F(CoreTest, SaveNameKeepsADoubleByteDirectoryWhole) {
     EXPECT_STREQ(dest, "C:\\dir\\\x83\x5C.BMP");
 }
 
-TEST_F(CoreTest, SaveNameOfTheLongestPartsStillFits) {
+TEST_F(CoreTest, ALongSaveNameKeepsItsFolderFrameNumberAndExtension) {
+    // A folder of 600 bytes and a base name of 1000: the base name gives way.
     char dest[kPathSize];
-    std::memset(dest, 'd', sizeof dest - 1);
-    dest[0] = '/';
-    dest[600] = '/';
-    dest[sizeof dest - 1] = '\0';
+    const std::string folder = "/" + std::string(598, 'd') + "/";
+    std::snprintf(dest, sizeof dest, "%sold.bmp", folder.c_str());
     const std::string source = "/" + std::string(1000, 's');
     MakeSaveName(dest, source.c_str(), ".BMP", 150, 42);
-    // The directory and the base name are each cut to 259 bytes.
-    EXPECT_EQ(std::string(dest), std::string(dest, 259) + std::string(259, 's') + "_042.BMP");
-    EXPECT_EQ(std::strlen(dest), 259u + 259u + 8u);
+    EXPECT_EQ(std::string(dest), folder + std::string(1039 - 600 - 8, 's') + "_042.BMP");
+    EXPECT_EQ(std::strlen(dest), 1039u);
+
+    // In UTF-8 the base name ends on a whole character.
+    const std::string kana = "\xE3\x81\x82";
+    std::string longName = "/";
+    for (int i = 0; i < 300; ++i) {
+        longName += kana;
+    }
+    std::snprintf(dest, sizeof dest, "%sold.bmp", folder.c_str());
+    MakeSaveName(dest, longName.c_str(), ".BMP", 1, 1);
+    const size_t room = 1039 - 600 - 4;  // 435 bytes: 145 whole characters
+    EXPECT_EQ(std::string(dest), folder + longName.substr(1, room / 3 * 3) + ".BMP");
 }
 
 TEST_F(CoreTest, ProgramDirectoryEndsWithItsSeparator) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/file_size_limit.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_application.h"
 #include "shell/start_up.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         std::fputs("aqview: no display to open the window on (DISPLAY is not set)\n", stderr);
         return 1;
     }
+    IgnoreFileSizeSignal();  // a file size limit then fails the save with its box
     std::unique_ptr<QApplication> app = StartQtApplication(argc, argv);
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "files/file_size_limit.h"
 #include "tools/qgf/command_line.h"
 #include "tools/qgf/decode_commands.h"
 #include "tools/qgf/header_swap.h"
@@ -45,6 +46,7 @@ CommandRun RunOf(Command command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    IgnoreFileSizeSignal();
     const int processors = AvailableProcessors();
     CommandLine line;
     std::string error;

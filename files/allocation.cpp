@@ -1,0 +1,3 @@
+#include "files/allocation.h"
+
+const AllocationHooks* allocationHooks = nullptr;

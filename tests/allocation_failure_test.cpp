@@ -1,0 +1,171 @@
+// Every heap block of the loader and the writer made to fail in turn, and the bitmap:
+// each failure shows its box, returns 0 and leaves nothing held.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/load_graphic.h"
+#include "files/save_bmp.h"
+#include "shell/view_settings.h"
+#include "tests/allocation_recorder.h"
+#include "tests/core_fixture.h"
+#include "tests/png_fixture.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+const char kNoMemory[] = "Memory allocation Error Not Enough Memory";
+
+struct LoadKind {
+    const char* name;
+    PngImage image;
+};
+
+void PrintTo(const LoadKind& k, std::ostream* os) {
+    *os << k.name;
+}
+
+PngImage WithBackground(PngImage image) {
+    image.background = png_color_16{1, 40, 50, 60, 0};
+    return image;
+}
+
+PngImage PaletteWithTransparency() {
+    PngImage image = WithBackground(PatternImage(PNG_COLOR_TYPE_PALETTE, 4, 5, 3));
+    image.paletteAlpha = {0, 128, 255};
+    return image;
+}
+
+class LoadAllocationFailure : public LoaderTest, public ::testing::WithParamInterface<LoadKind> {
+  protected:
+    int Load(const std::string& path) {
+        return LoadGraphic(TestWindow(), &Surface, path.c_str(), 1);
+    }
+
+    TempDir dir;
+};
+
+bool IsDecoderBox(const RecordedBox& box, const std::string& path) {
+    return box.caption == "Ambre Quill View" &&
+           box.text.rfind(path + ": libpng warning: ", 0) == 0 && box.text.back() == '\n';
+}
+
+TEST_P(LoadAllocationFailure, EachBlockFailingInTurnShowsItsBoxAndReleasesEverything) {
+    const PngImage& image = GetParam().image;
+    const std::string previous = dir.File("previous.qgf");
+    const std::string path = dir.File("case.qgf");
+    WriteBytes(previous, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 2, 2)));
+    WriteBytes(path, EncodeQgf(image));
+
+    AllocationRecorder heap;
+    ASSERT_EQ(Load(path), 1);
+    ASSERT_TRUE(Recorder.boxes.empty()) << BoxTexts();
+    const std::vector<AllocationRequest> requests = heap.requests();
+    ASSERT_EQ(heap.LiveBlocks(), 0u);
+
+    // The loader's own blocks are all there: the file image first, one row table, and one
+    // block of row buffers when the decoded rows are narrower than the surface's.
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].site, AllocationSite::FileImage);
+    size_t tables = 0;
+    size_t buffers = 0;
+    for (const AllocationRequest& r : requests) {
+        tables += r.site == AllocationSite::RowTable;
+        buffers += r.site == AllocationSite::RowBuffers;
+    }
+    EXPECT_EQ(tables, 1u);
+    const bool direct = image.width * 3 % 4 == 0;
+    EXPECT_EQ(buffers, direct ? 0u : 1u);
+
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const AllocationSite site = requests[i].site;
+        SCOPED_TRACE("request " + std::to_string(i) + ": " + SiteName(site));
+        ASSERT_EQ(Load(previous), 1);
+        Recorder.boxes.clear();
+        heap.Clear();
+        heap.FailRequest(i);
+
+        EXPECT_EQ(Load(path), 0);
+        EXPECT_EQ(heap.LiveBlocks(), 0u);
+        EXPECT_STREQ(Surface.path, previous.c_str());
+        ASSERT_EQ(Recorder.boxes.size(), 1u) << BoxTexts();
+        if (site != AllocationSite::Decoder || Recorder.boxes[0].text == kNoMemory) {
+            // The loader's own blocks, and the decoder's info record, which the loader
+            // creates itself: the memory box.
+            EXPECT_EQ(BoxTexts(), kNoMemory);
+        } else {
+            // Inside the decoder: its box, with what it said up to the error.
+            EXPECT_TRUE(IsDecoderBox(Recorder.boxes[0], path)) << BoxTexts();
+        }
+        // At most the new, partly written image is left in the surface; nothing else.
+        EXPECT_EQ(Recorder.liveBitmaps, Surface.bitsPerPixel != 0 ? 1 : 0);
+        EXPECT_EQ(Recorder.liveContexts, Recorder.liveBitmaps);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LoadAllocationFailure,
+    ::testing::Values(LoadKind{"rgbBufferedRows", PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 3)},
+                      LoadKind{"rgbDirectRows", PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 3)},
+                      LoadKind{"rgbInterlaced", PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 4, true)},
+                      LoadKind{"paletteComposited", PaletteWithTransparency()},
+                      LoadKind{"rgba16Composited",
+                               WithBackground(PatternImage(PNG_COLOR_TYPE_RGB_ALPHA, 16, 3, 2))},
+                      LoadKind{"grey1", PatternImage(PNG_COLOR_TYPE_GRAY, 1, 9, 2)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoreTest, LoadWhoseBitmapFailsShowsTheBitmapBoxAndHoldsNothing) {
+    TempDir dir;
+    const std::string path = dir.File("a.qgf");
+    WriteBytes(path, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 3)));
+    AllocationRecorder heap;
+    for (FailStep step : {FailStep::MemoryContext, FailStep::Bitmap}) {
+        Recorder.boxes.clear();
+        Recorder.failNext = step;
+        EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0);
+        EXPECT_EQ(BoxTexts(), step == FailStep::Bitmap
+                                  ? "内部エラーです（CreateDIBSection in ZBmake）"
+                                  : "内部エラーです（CreateCompatibleDC in ZBmake）");
+        EXPECT_EQ(heap.LiveBlocks(), 0u);
+        EXPECT_EQ(Surface.bitsPerPixel, 0);
+    }
+}
+
+class SaveAllocationFailure : public CoreTest {
+  protected:
+    TempDir dir;
+};
+
+TEST_F(SaveAllocationFailure, SixteenBitRowBufferFailingShowsTheMemoryBoxAndKeepsTheOldFile) {
+    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 5, 3, 16, 1), 1);
+    const std::string path = dir.File("old.bmp");
+    const Bytes old(100, 'o');
+    WriteBytes(path, old);
+    AllocationRecorder heap;
+    ASSERT_EQ(SaveBmp(TestWindow(), path.c_str(), &Surface), 1);
+    ASSERT_EQ(heap.requests().size(), 1u);
+    EXPECT_EQ(heap.requests()[0].site, AllocationSite::WriterRow);
+    EXPECT_EQ(heap.requests()[0].bytes, 16u);  // one 24-bit output row: 15 bytes and padding
+
+    WriteBytes(path, old);
+    heap.Clear();
+    heap.FailRequest(0);
+    EXPECT_EQ(SaveBmp(TestWindow(), path.c_str(), &Surface), 0);
+    EXPECT_EQ(BoxTexts(), kNoMemory);
+    EXPECT_EQ(heap.LiveBlocks(), 0u);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"old.bmp"});
+}
+
+// Any other depth is written straight from the surface: no block to fail.
+TEST_F(SaveAllocationFailure, OtherDepthsTakeNoHeapBlockAtAll) {
+    AllocationRecorder heap;
+    for (int bits : {24, 8, 32}) {
+        ASSERT_EQ(ZBmake(TestWindow(), &Surface, 5, 3, bits, 1), 1);
+        EXPECT_EQ(SaveBmp(TestWindow(), dir.File("a.bmp").c_str(), &Surface), 1);
+    }
+    EXPECT_TRUE(heap.requests().empty());
+    EXPECT_TRUE(Recorder.boxes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// A valid QGF file of each kind, cut at every length, and with each byte of its header,
+// its IHDR and its first IDAT chunk flipped in turn, both as the bytes stand (the CRC
+// catches the change) and with the chunk's CRC made to match (the change reaches the
+// decoder). Each case ends either in a picture, or in exactly one box and the result 0;
+// and each releases everything it took. A picture may come with one box of decoder
+// warnings: the decoder still reports a fault that it finds once the image is whole, such
+// as a bad checksum at the end of the compressed data.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/load_graphic.h"
+#include "shell/view_settings.h"
+#include "tests/allocation_recorder.h"
+#include "tests/core_fixture.h"
+#include "tests/png_fixture.h"
+#include "tests/qgf_kinds.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+class CorruptionSweep : public CoreTest, public ::testing::WithParamInterface<NamedImage> {
+  protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        ViewSettings.mainWindow = TestWindow();
+        path = dir.File("case.qgf");
+    }
+    void TearDown() override {
+        ViewSettings.mainWindow = nullptr;
+        CoreTest::TearDown();
+    }
+
+    // Loads the bytes into an empty surface and checks what every case must leave.
+    void Check(const Bytes& bytes, const std::string& what) {
+        SCOPED_TRACE(what);
+        WriteBytes(path, bytes);
+        Recorder.boxes.clear();
+        const int result = LoadGraphic(TestWindow(), &Surface, path.c_str(), 1);
+        EXPECT_EQ(heap.LiveBlocks(), 0u);
+        if (result == 1) {
+            ++pictures;
+            EXPECT_LE(Recorder.boxes.size(), 1u);
+            if (!Recorder.boxes.empty()) {
+                EXPECT_EQ(Recorder.boxes[0].text.rfind(path + ": libpng warning: ", 0), 0u)
+                    << BoxTexts();
+            }
+            EXPECT_STREQ(Surface.path, path.c_str());
+        } else {
+            ++failures;
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(Recorder.boxes.size(), 1u) << BoxTexts();
+            EXPECT_STREQ(Surface.path, "");
+        }
+        ZBfree(TestWindow(), &Surface);
+        std::memset(&Surface, 0, sizeof Surface);
+        EXPECT_EQ(Recorder.liveBitmaps, 0);
+        EXPECT_EQ(Recorder.liveContexts, 0);
+        EXPECT_EQ(Recorder.windowContextsHeld, 0);
+    }
+
+    TempDir dir;
+    std::string path;
+    AllocationRecorder heap;
+    int pictures = 0;
+    int failures = 0;
+};
+
+TEST_P(CorruptionSweep, EveryCutEndsInOneBox) {
+    const Bytes qgf = EncodeQgf(GetParam().image);
+    Check(qgf, "the whole file");
+    ASSERT_EQ(pictures, 1);
+    // Any cut loses at least the end of IEND, which the loader reads.
+    for (size_t length = 0; length < qgf.size(); ++length) {
+        Check(Bytes(qgf.begin(), qgf.begin() + length), "cut at " + std::to_string(length));
+    }
+    EXPECT_EQ(failures, static_cast<int>(qgf.size()));
+}
+
+TEST_P(CorruptionSweep, EveryFlippedByteOfTheHeadChunksEndsInAPictureOrOneBox) {
+    const Bytes qgf = EncodeQgf(GetParam().image);
+    const size_t idat = FindChunk(qgf, "IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const size_t idatEnd = idat + 12 + ((qgf[idat + 2] << 8) | qgf[idat + 3]);
+    for (size_t at = 0; at < idatEnd; ++at) {
+        if (at >= 33 && at < idat) {
+            continue;  // the chunks between IHDR and IDAT (PLTE, tRNS, bKGD) are not swept
+        }
+        for (bool repaired : {false, true}) {
+            Bytes corrupt = qgf;
+            corrupt[at] ^= 0xFF;
+            if (repaired) {
+                RepairChunkCrcs(corrupt);
+            }
+            Check(corrupt, "byte " + std::to_string(at) + (repaired ? " with its CRC" : ""));
+        }
+    }
+    // The nine bytes after the magic are never examined: those flips still load.
+    EXPECT_GE(pictures, 2 * 9);
+    EXPECT_GT(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CorruptionSweep, ::testing::ValuesIn(KindsToCorrupt()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Paths of up to 1039 bytes through the viewer's own buffers, as the user reaches them: the
+// drop into OpenPath, the status line, the boxes, and the save names. Each ends on a whole
+// character where its buffer ends; the sanitizer build watches that nothing goes past one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "queue/path_buffers.h"
+#include "tests/text_cut.h"
+#include "tests/viewer_fixture.h"
+
+namespace {
+
+const std::string kA = "\xE3\x81\x82";  // "あ": three bytes of UTF-8
+
+std::string Repeat(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+class LongPathViewerTest : public ViewerTest {};
+
+TEST_F(LongPathViewerTest, ADropOfTheLongestPathFailsWithCutTexts) {
+    const std::string path = "/" + Repeat(kA, 346);  // 1039 bytes: all that OpenPath holds
+    ASSERT_EQ(path.size(), 1039u);
+    Drop({path});
+    EXPECT_EQ(std::string(OpenPath), path);
+    ASSERT_EQ(Recorder.boxes.size(), 1u);
+    EXPECT_EQ(Recorder.boxes[0].text,
+              "File Not Found : at " + CutUtf8("open read file [" + path + "]", 1023));
+    EXPECT_EQ(Title(), CutUtf8("Error|" + path, 255));
+}
+
+TEST_F(LongPathViewerTest, ALongShownPathGivesACutTitleAndSavesBesideIt) {
+    // Four directories of 66 kana each (198 bytes) and a file name of as many: a path of
+    // about a thousand bytes that exists.
+    std::string directory = dir.path();
+    for (int i = 0; i < 4; ++i) {
+        directory += "/" + Repeat(kA, 66);
+        ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    }
+    const std::string base = Repeat(kA, 66);
+    const std::string shown = directory + "/" + base + ".qgf";
+    WriteBytes(shown, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 3)));
+    ASSERT_GT(shown.size(), 900u);
+
+    Drop({shown});
+    EXPECT_TRUE(Recorder.boxes.empty());
+    EXPECT_EQ(Title(), CutUtf8("(1):[1/1]|" + shown, 255));
+
+    // The first save proposes the shown file's own folder, whole, and saves there.
+    Recorder.dialogAnswers = {{true, ""}};
+    Command(kCommandSave);
+    ASSERT_EQ(Recorder.dialogs.size(), 1u);
+    const std::string proposed = directory + "/" + base + ".BMP";
+    EXPECT_EQ(Recorder.dialogs[0].proposed, proposed);
+    EXPECT_TRUE(Recorder.boxes.empty());
+    EXPECT_EQ(ReadBytes(proposed).size(), 54u + 12 * 3);
+    EXPECT_EQ(Title(), CutUtf8(shown + " is saved.", 1023));  // made in MessageText
+}
+
+}  // namespace
