@@ -13,8 +13,13 @@
 
 namespace {
 
-constexpr char kPattern[] = "/.aqview-XXXXXX.tmp";
-static_assert(PATH_MAX + sizeof kPattern <= kTemporaryNameSize);
+constexpr char kPrefix[] = ".aqview-";
+constexpr char kRandomPart[] = "-XXXXXX";
+constexpr char kSuffix[] = ".tmp";
+// The slash, the prefix, a pid of up to 20 digits, the random part, the suffix and a zero.
+constexpr size_t kTemporaryNameLength =
+    1 + (sizeof kPrefix - 1) + 20 + (sizeof kRandomPart - 1) + (sizeof kSuffix - 1) + 1;
+static_assert(PATH_MAX + kTemporaryNameLength <= kTemporaryNameSize);
 
 mode_t DefaultMode() {
     const mode_t mask = umask(0);
@@ -33,7 +38,8 @@ void TemporaryNameBeside(const char* target, char* name) {
         length = static_cast<size_t>(slash - target);
         std::memcpy(name, target, length);
     }
-    std::memcpy(name + length, kPattern, sizeof kPattern);
+    std::snprintf(name + length, kTemporaryNameLength, "/%s%ld%s%s", kPrefix,
+                  static_cast<long>(getpid()), kRandomPart, kSuffix);
 }
 
 bool WriteAll(int fd, iovec* parts, int count) {
@@ -110,7 +116,7 @@ bool OpenOutput(OutputFile& out, const char* path) {
 
     char temporary[kTemporaryNameSize];
     TemporaryNameBeside(out.target, temporary);
-    out.fd = mkostemps(temporary, 4, O_CLOEXEC);
+    out.fd = mkostemps(temporary, sizeof kSuffix - 1, O_CLOEXEC);
     if (out.fd < 0) {
         return false;
     }
@@ -162,4 +168,17 @@ void AbandonOutput(OutputFile& out) {
         out.temporary[0] = '\0';
     }
     out.pendingCount = 0;
+}
+
+bool IsTemporaryFileOf(const char* fileName, long pid) {
+    char expected[kTemporaryNameLength];
+    const int length = std::snprintf(expected, sizeof expected, "%s%ld-", kPrefix, pid);
+    const size_t head = static_cast<size_t>(length);
+    const size_t total = std::strlen(fileName);
+    const size_t randomLength = sizeof kRandomPart - 2;  // without its dash
+    if (total != head + randomLength + sizeof kSuffix - 1 ||
+        std::strncmp(fileName, expected, head) != 0) {
+        return false;
+    }
+    return std::strcmp(fileName + head + randomLength, kSuffix) == 0;
 }

@@ -11,7 +11,7 @@
 #include <cstddef>
 
 // Room for the temporary name's directory part, slash and pattern behind a full path.
-inline constexpr size_t kTemporaryNameSize = PATH_MAX + 32;
+inline constexpr size_t kTemporaryNameSize = PATH_MAX + 64;
 
 struct OutputFile {
     int fd = -1;
@@ -36,3 +36,8 @@ bool CommitOutput(OutputFile& out);
 
 // Closes and removes the unfinished file; the target is untouched.
 void AbandonOutput(OutputFile& out);
+
+// A temporary file is named ".aqview-PID-XXXXXX.tmp" (PID in decimal, X random), so that
+// whoever supervises a process that dies mid-save can find and remove what it left.
+// true when `fileName`, a name without its directory, is one of process `pid`.
+bool IsTemporaryFileOf(const char* fileName, long pid);

@@ -14,6 +14,7 @@
 
 #include "files/file_size_limit.h"
 #include "files/load_graphic.h"
+#include "files/output_file.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"
 #include "tests/temp_dir.h"
@@ -327,5 +328,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFileSizeLimit,
                                            LimitCase{"bits16", 16, true},
                                            LimitCase{"signalNotIgnored", 24, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Whoever supervises a writer finds what a dead one left by its name.
+TEST(TemporaryFileName, NamesItsProcess) {
+    EXPECT_TRUE(IsTemporaryFileOf(".aqview-4711-a1B2c3.tmp", 4711));
+    for (const char* other :
+         {".aqview-471-a1B2c3.tmp", ".aqview-47110-a1B2c3.tmp", ".aqview-4711-a1B2c.tmp",
+          ".aqview-4711-a1B2c3.tm", "x.tmp", ".aqview-4711-a1B2c3.tmpx", ""}) {
+        EXPECT_FALSE(IsTemporaryFileOf(other, 4711)) << other;
+    }
+}
+
+// While a save is under way, the file beside the target carries this process's name.
+TEST(TemporaryFileName, IsGivenToTheFileBesideTheTarget) {
+    TempDir dir;
+    OutputFile out;
+    ASSERT_TRUE(OpenOutput(out, dir.File("x.bmp").c_str()));
+    const std::vector<std::string> entries = dir.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(IsTemporaryFileOf(entries[0].c_str(), getpid())) << entries[0];
+    AbandonOutput(out);
+    EXPECT_TRUE(dir.Entries().empty());
+}
 
 }  // namespace
