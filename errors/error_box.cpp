@@ -39,3 +39,8 @@ void ErrorBox(WindowHandle owner, int code, const char* detail) {
     }
     ShowMessageBox(owner, message, kBoxCaption, kBoxIconError);
 }
+
+void PathTooLongBox(WindowHandle owner, const char* path) {
+    FormatText(MessageText, sizeof MessageText, "path too long [%s]", path);
+    ErrorBox(owner, ErrGeneral, MessageText);
+}

@@ -21,3 +21,7 @@ extern char MessageText[kMessageTextSize];
 // Shows the box for `code`, with `detail` (none or empty: no detail) behind the code's
 // joiner, and returns when the user has closed it.
 void ErrorBox(WindowHandle owner, int code, const char* detail);
+
+// The box for a path that does not fit the buffer that would hold it. Such a path is
+// refused rather than cut, since a cut path names another file or folder.
+void PathTooLongBox(WindowHandle owner, const char* path);

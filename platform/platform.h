@@ -65,6 +65,11 @@ inline constexpr int kCodePageUtf8 = 65001;
 inline constexpr int kCodePageShiftJis = 932;
 int ActiveCodePage();
 
+// How the system writes paths: on POSIX systems only '/' separates and there are no drives;
+// on Windows a path may begin with a drive ("D:"), and both '\\' and '/' separate.
+enum class PathSyntax { Posix, Windows };
+PathSyntax ActivePathSyntax();
+
 // A modal message; returns when the user has dismissed it.
 void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned style);
 

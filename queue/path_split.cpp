@@ -20,23 +20,31 @@ size_t CharLength(const char* at, bool shiftJis) {
     return 1;
 }
 
-void CopyPart(char* dest, const char* begin, const char* end) {
+bool IsSeparator(char c, PathSyntax syntax) {
+    return c == '/' || (syntax == PathSyntax::Windows && c == '\\');
+}
+
+// false when the part had to be cut.
+bool CopyPart(char* dest, const char* begin, const char* end) {
     size_t length = static_cast<size_t>(end - begin);
-    if (length > kPathPartSize - 1) {
+    const bool fits = length <= kPathPartSize - 1;
+    if (!fits) {
         length = CharBoundary(begin, kPathPartSize - 1);
     }
     std::memcpy(dest, begin, length);
     dest[length] = '\0';
+    return fits;
 }
 
 }  // namespace
 
-void SplitPath(const char* path, PathParts* parts) {
+bool SplitPath(const char* path, PathParts* parts) {
     const bool shiftJis = ActiveCodePage() == kCodePageShiftJis;
+    const PathSyntax syntax = ActivePathSyntax();
     const char* end = path + std::strlen(path);
 
     const char* afterDrive = path;
-    if (path[0] != '\0') {
+    if (syntax == PathSyntax::Windows && path[0] != '\0') {
         const char* second = path + CharLength(path, shiftJis);
         if (*second == ':') {
             afterDrive = second + 1;
@@ -47,7 +55,7 @@ void SplitPath(const char* path, PathParts* parts) {
     const char* afterDirectory = afterDrive;
     const char* dot = nullptr;
     for (const char* at = afterDrive; *at != '\0'; at += CharLength(at, shiftJis)) {
-        if (*at == '\\' || *at == '/') {
+        if (IsSeparator(*at, syntax)) {
             afterDirectory = at + 1;
             dot = nullptr;
         } else if (*at == '.') {
@@ -56,8 +64,8 @@ void SplitPath(const char* path, PathParts* parts) {
     }
     const char* extension = dot != nullptr ? dot : end;
 
-    CopyPart(parts->drive, path, afterDrive);
-    CopyPart(parts->directory, afterDrive, afterDirectory);
-    CopyPart(parts->baseName, afterDirectory, extension);
-    CopyPart(parts->extension, extension, end);
+    bool whole = CopyPart(parts->drive, path, afterDrive);
+    whole = CopyPart(parts->directory, afterDrive, afterDirectory) && whole;
+    whole = CopyPart(parts->baseName, afterDirectory, extension) && whole;
+    return CopyPart(parts->extension, extension, end) && whole;
 }

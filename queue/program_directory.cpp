@@ -10,6 +10,7 @@ void ProgramDirectory(char* dest) {
     ProgramFilePath(program, sizeof program);
     program[sizeof program - 1] = '\0';
     PathParts parts;
-    SplitPath(program, &parts);
+    // A path from a path buffer always splits whole.
+    static_cast<void>(SplitPath(program, &parts));
     FormatText(dest, kPathSize, "%s%s", parts.drive, parts.directory);
 }

@@ -17,8 +17,10 @@ constexpr char kSaveFilter[] = "BMP file\0*.BMP\0すべてのファイル\0*.*\0
 constexpr char kSaveTitle[] = "ファイルにセーブ";
 constexpr char kSaveExtension[] = ".BMP";
 
-void ProposeName() {
-    if (SavePath[0] == '\0') {
+// false after its box when the name would not fit the path buffer; SavePath is then as it was.
+bool ProposeName(WindowHandle window) {
+    const bool seeded = SavePath[0] == '\0';
+    if (seeded) {
         // Only the seed's directory matters: MakeSaveName replaces its name.
         if (OpenPath[0] != '\0') {
             CopyText(SavePath, sizeof SavePath, OpenPath);
@@ -27,7 +29,20 @@ void ProposeName() {
             AppendText(SavePath, sizeof SavePath, "dummy.bmp");
         }
     }
-    MakeSaveName(SavePath, Surface.path, kSaveExtension, Surface.frameCount, Surface.frameIndex);
+    if (MakeSaveName(SavePath, Surface.path, kSaveExtension, Surface.frameCount,
+                     Surface.frameIndex) == 1) {
+        return true;
+    }
+    // Named in the box as far as it goes; nothing is written anywhere.
+    char name[3 * kPathSize];
+    ComposeSaveName(name, sizeof name, SavePath, Surface.path, kSaveExtension, Surface.frameCount,
+                    Surface.frameIndex);
+    PathTooLongBox(window, name);
+    if (seeded) {
+        // No save location was ever proposed, so quick save must still ask first.
+        SavePath[0] = '\0';
+    }
+    return false;
 }
 
 void WriteAndReport(WindowHandle window) {
@@ -45,7 +60,9 @@ void SaveWithDialog(WindowHandle window) {
     if (Surface.bitsPerPixel == 0) {
         return;
     }
-    ProposeName();
+    if (!ProposeName(window)) {
+        return;
+    }
     FileDialogRequest request{};
     request.owner = window;
     request.filter = kSaveFilter;
@@ -69,6 +86,8 @@ void QuickSave(WindowHandle window) {
         SaveWithDialog(window);
         return;
     }
-    ProposeName();
+    if (!ProposeName(window)) {
+        return;
+    }
     WriteAndReport(window);
 }

@@ -1,6 +1,5 @@
 #include "queue/save_names.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "errors/text.h"
@@ -27,26 +26,27 @@ void FormatFrameNumber(char* dest, size_t size, int32_t frames, int32_t index) {
 
 }  // namespace
 
-void MakeSaveName(char* dest, const char* src, const char* ext, int32_t frames, int32_t index) {
+size_t ComposeSaveName(char* text, size_t size, const char* dest, const char* src, const char* ext,
+                       int32_t frames, int32_t index) {
     PathParts location;
-    SplitPath(dest, &location);
     PathParts source;
-    SplitPath(src, &source);
+    if (!SplitPath(dest, &location) || !SplitPath(src, &source)) {
+        CopyText(text, size, "");
+        return SIZE_MAX;
+    }
+    char number[16];
+    FormatFrameNumber(number, sizeof number, frames, index);
+    FormatText(text, size, "%s%s%s%s%s", location.drive, location.directory, source.baseName,
+               number, ext);
+    return std::strlen(location.drive) + std::strlen(location.directory) +
+           std::strlen(source.baseName) + std::strlen(number) + std::strlen(ext);
+}
 
-    char suffix[kPathSize];
-    FormatFrameNumber(suffix, sizeof suffix, frames, index);
-    AppendText(suffix, sizeof suffix, ext);
-
-    // The location and the suffix stay whole when they fit; a name too long for the path
-    // buffer loses the end of its base name, so that it keeps its folder, its frame number
-    // and its extension.
+int MakeSaveName(char* dest, const char* src, const char* ext, int32_t frames, int32_t index) {
     char name[kPathSize];
-    FormatText(name, sizeof name, "%s%s", location.drive, location.directory);
-    const size_t used = std::strlen(name) + std::strlen(suffix);
-    const size_t room = used < kPathSize - 1 ? kPathSize - 1 - used : 0;
-    source.baseName[CharBoundary(source.baseName, std::min(room, std::strlen(source.baseName)))] =
-        '\0';
-    AppendText(name, sizeof name, source.baseName);
-    AppendText(name, sizeof name, suffix);
+    if (ComposeSaveName(name, sizeof name, dest, src, ext, frames, index) > kPathSize - 1) {
+        return 0;
+    }
     CopyText(dest, kPathSize, name);
+    return 1;
 }

@@ -63,4 +63,33 @@ TEST_F(LongPathViewerTest, ALongShownPathGivesACutTitleAndSavesBesideIt) {
     EXPECT_EQ(Title(), CutUtf8(shown + " is saved.", 1023));  // made in MessageText
 }
 
+// A save location so deep that the shown file's name no longer fits behind it: the save is
+// refused with a box, instead of writing a name cut short (".B") or into a cut folder.
+TEST_F(LongPathViewerTest, ASaveNameThatWouldNotFitIsRefusedAndNothingIsWritten) {
+    const std::string shown = dir.File("quite-long.qgf");
+    WriteBytes(shown, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 3)));
+    Drop({shown});
+    const std::string folder = dir.path() + "/" + std::string(1028 - dir.path().size(), 'd') + "/";
+    ASSERT_EQ(folder.size(), 1030u);
+    // The user's choice, in a folder that is not there: "x.bmp" fits behind it, the shown
+    // file's name does not.
+    Recorder.dialogAnswers = {{true, folder + "x.bmp"}};
+    Command(kCommandSave);
+    ASSERT_EQ(Recorder.dialogs.size(), 1u);
+    const std::string title = Title();
+    Recorder.boxes.clear();
+
+    for (const uint32_t command : {kCommandQuickSave, kCommandSave}) {
+        Command(command);
+        ASSERT_EQ(Recorder.boxes.size(), 1u) << command;
+        EXPECT_EQ(Recorder.boxes[0].text,
+                  "Error : " + CutUtf8("path too long [" + folder + "quite-long.BMP]", 1023));
+        EXPECT_EQ(Recorder.dialogs.size(), 1u) << "no dialog proposes a cut name";
+        EXPECT_EQ(std::string(SavePath), folder + "x.bmp");
+        EXPECT_EQ(Title(), title);
+        Recorder.boxes.clear();
+    }
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"quite-long.qgf"});
+}
+
 }  // namespace

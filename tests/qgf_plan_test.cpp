@@ -12,13 +12,18 @@ namespace {
 
 TEST(OutputNames, GoBesideTheInputOrIntoTheGivenDirectory) {
     ResetRecorder();
-    EXPECT_EQ(OutputPath("D:\\pics\\photo.QGF", "", ".BMP"), "D:\\pics\\photo.BMP");
     EXPECT_EQ(OutputPath("pics/photo.QGF", "", ".BMP"), "pics/photo.BMP");
     EXPECT_EQ(OutputPath("pics/photo.QGF", "out", ".png"), "out/photo.png");
     EXPECT_EQ(OutputPath("pics/photo.QGF", "out/", ".png"), "out/photo.png");
     EXPECT_EQ(OutputPath("photo", "/", ".QGF"), "/photo.QGF");
     EXPECT_EQ(OutputPath("in.d/my.photo.v2.QGF", "", ".png"), "in.d/my.photo.v2.png");
-    // In code page 932 the second byte of "表" (0x95 0x5C) is no separator.
+    // A colon or a backslash is part of a POSIX name.
+    EXPECT_EQ(OutputPath("a:b.QGF", "", ".BMP"), "a:b.BMP");
+    EXPECT_EQ(OutputPath("in/back\\slash.QGF", "", ".BMP"), "in/back\\slash.BMP");
+    // Windows keeps the drive; in code page 932 the second byte of "表" (0x95 0x5C) is no
+    // separator.
+    Recorder.pathSyntax = PathSyntax::Windows;
+    EXPECT_EQ(OutputPath("D:\\pics\\photo.QGF", "", ".BMP"), "D:\\pics\\photo.BMP");
     Recorder.codePage = kCodePageShiftJis;
     EXPECT_EQ(OutputPath("C:\\x\\\x95\x5C.QGF", "out", ".BMP"), "out/\x95\x5C.BMP");
 }

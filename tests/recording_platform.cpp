@@ -31,6 +31,10 @@ int ActiveCodePage() {
     return Recorder.codePage;
 }
 
+PathSyntax ActivePathSyntax() {
+    return Recorder.pathSyntax;
+}
+
 void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned style) {
     Recorder.calls.push_back("ShowMessageBox");
     Recorder.boxes.push_back({owner, caption, text, style});

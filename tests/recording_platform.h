@@ -100,6 +100,7 @@ struct RecordingPlatform {
     std::vector<RecordedBox> boxes;
     std::vector<std::string> calls;
     int codePage = kCodePageUtf8;
+    PathSyntax pathSyntax = PathSyntax::Posix;
     FailStep failNext = FailStep::None;  // fails the next bitmap creation at this step
     uint64_t maxBitmapBytes = kMaxBitmapBytes;
     uint64_t lastBitmapRequest = 0;  // pixel bytes of the last bitmap asked for, made or not

@@ -15,6 +15,7 @@ namespace {
 
 struct SplitCase {
     const char* name;
+    PathSyntax syntax;
     int codePage;
     const char* path;
     const char* drive;
@@ -31,15 +32,18 @@ class Split : public CoreTest, public ::testing::WithParamInterface<SplitCase> {
 
 TEST_P(Split, GivesDriveDirectoryBaseNameAndExtension) {
     const SplitCase& c = GetParam();
+    Recorder.pathSyntax = c.syntax;
     Recorder.codePage = c.codePage;
     PathParts parts;
-    SplitPath(c.path, &parts);
+    EXPECT_TRUE(SplitPath(c.path, &parts));
     EXPECT_STREQ(parts.drive, c.drive);
     EXPECT_STREQ(parts.directory, c.directory);
     EXPECT_STREQ(parts.baseName, c.baseName);
     EXPECT_STREQ(parts.extension, c.extension);
 }
 
+constexpr PathSyntax kPosix = PathSyntax::Posix;
+constexpr PathSyntax kWindows = PathSyntax::Windows;
 constexpr int kUtf8 = kCodePageUtf8;
 constexpr int kSjis = kCodePageShiftJis;
 
@@ -48,23 +52,36 @@ constexpr int kSjis = kCodePageShiftJis;
 INSTANTIATE_TEST_SUITE_P(
     Paths, Split,
     ::testing::Values(
-        SplitCase{"windows", kUtf8, "D:\\pics\\photo.QGF", "D:", "\\pics\\", "photo", ".QGF"},
-        SplitCase{"posix", kUtf8, "/home/u/a.b/c", "", "/home/u/a.b/", "c", ""},
-        SplitCase{"mixedSeparators", kUtf8, "D:/a\\b/c.d", "D:", "/a\\b/", "c", ".d"},
-        SplitCase{"nameOnly", kUtf8, "photo", "", "", "photo", ""},
-        SplitCase{"lastDotOnly", kUtf8, "a.tar.gz", "", "", "a.tar", ".gz"},
-        SplitCase{"dotFile", kUtf8, "dir/.hidden", "", "dir/", "", ".hidden"},
-        SplitCase{"driveWithoutDirectory", kUtf8, "C:x.y", "C:", "", "x", ".y"},
-        SplitCase{"empty", kUtf8, "", "", "", "", ""},
-        SplitCase{"utf8Kanji", kUtf8, "/p/\xE5\x86\x99/\xE5\x86\x99.QGF", "", "/p/\xE5\x86\x99/",
-                  "\xE5\x86\x99", ".QGF"},
-        SplitCase{"sjisTrailBackslashInName", kSjis, "D:\\pics\\\x95\x5Cname.QGF", "D:", "\\pics\\",
-                  "\x95\x5Cname", ".QGF"},
-        SplitCase{"sjisTrailBackslashAtEnd", kSjis, "C:\\\x83\x5C", "C:", "\\", "\x83\x5C", ""},
-        SplitCase{"sjisTrailBackslashInDirectory", kSjis, "C:\\\x95\x5C\\a.b", "C:", "\\\x95\x5C\\",
-                  "a", ".b"},
+        // On POSIX systems only '/' separates, and a colon or a backslash is part of a name.
+        SplitCase{"posix", kPosix, kUtf8, "/home/u/a.b/c", "", "/home/u/a.b/", "c", ""},
+        SplitCase{"posixColonIsNoDrive", kPosix, kUtf8, "a:b.QGF", "", "", "a:b", ".QGF"},
+        SplitCase{"posixBackslashIsNoSeparator", kPosix, kUtf8, "d/back\\slash.QGF", "", "d/",
+                  "back\\slash", ".QGF"},
+        SplitCase{"posixWindowsPathIsOneName", kPosix, kUtf8, "D:\\pics\\photo.QGF", "", "",
+                  "D:\\pics\\photo", ".QGF"},
+        SplitCase{"nameOnly", kPosix, kUtf8, "photo", "", "", "photo", ""},
+        SplitCase{"lastDotOnly", kPosix, kUtf8, "a.tar.gz", "", "", "a.tar", ".gz"},
+        SplitCase{"dotFile", kPosix, kUtf8, "dir/.hidden", "", "dir/", "", ".hidden"},
+        SplitCase{"dotInFolderOnly", kPosix, kUtf8, "a.d/name", "", "a.d/", "name", ""},
+        SplitCase{"root", kPosix, kUtf8, "/", "", "/", "", ""},
+        SplitCase{"empty", kPosix, kUtf8, "", "", "", "", ""},
+        SplitCase{"utf8Kanji", kPosix, kUtf8, "/p/\xE5\x86\x99/\xE5\x86\x99.QGF", "",
+                  "/p/\xE5\x86\x99/", "\xE5\x86\x99", ".QGF"},
+        // On Windows, drives and both separators, as the C runtime splits.
+        SplitCase{"windows", kWindows, kUtf8, "D:\\pics\\photo.QGF", "D:", "\\pics\\", "photo",
+                  ".QGF"},
+        SplitCase{"windowsMixedSeparators", kWindows, kUtf8, "D:/a\\b/c.d", "D:", "/a\\b/", "c",
+                  ".d"},
+        SplitCase{"windowsDriveWithoutDirectory", kWindows, kUtf8, "C:x.y", "C:", "", "x", ".y"},
+        SplitCase{"sjisTrailBackslashInName", kWindows, kSjis, "D:\\pics\\\x95\x5Cname.QGF",
+                  "D:", "\\pics\\", "\x95\x5Cname", ".QGF"},
+        SplitCase{"sjisTrailBackslashAtEnd", kWindows, kSjis, "C:\\\x83\x5C", "C:", "\\",
+                  "\x83\x5C", ""},
+        SplitCase{"sjisTrailBackslashInDirectory", kWindows, kSjis, "C:\\\x95\x5C\\a.b",
+                  "C:", "\\\x95\x5C\\", "a", ".b"},
+        SplitCase{"sjisLeadBeforeColonIsNoDrive", kWindows, kSjis, "\x95:a", "", "", "\x95:a", ""},
         // The same bytes read as UTF-8: every 0x5C is a separator.
-        SplitCase{"utf8ReadsTheSameBytesBytewise", kUtf8, "D:\\pics\\\x95\x5Cname.QGF",
+        SplitCase{"utf8ReadsTheSameBytesBytewise", kWindows, kUtf8, "D:\\pics\\\x95\x5Cname.QGF",
                   "D:", "\\pics\\\x95\\", "name", ".QGF"}),
     [](const auto& info) { return info.param.name; });
 
@@ -73,24 +90,29 @@ TEST_F(CoreTest, SplitKeepsEveryPartOfAPathBufferWhole) {
     const std::string directory = "/" + std::string(500, 'd') + "/";
     const std::string base(500, 'b');
     PathParts parts;
-    SplitPath((directory + base + ".QGF").c_str(), &parts);
+    EXPECT_TRUE(SplitPath((directory + base + ".QGF").c_str(), &parts));
     EXPECT_EQ(std::string(parts.directory), directory);
     EXPECT_EQ(std::string(parts.baseName), base);
     EXPECT_STREQ(parts.extension, ".QGF");
 }
 
-TEST_F(CoreTest, SplitCutsAPartLongerThanAPathBufferAtACharacterBoundary) {
+TEST_F(CoreTest, SplitSaysWhenAPartLongerThanAPathBufferWasCut) {
     // Only a path from outside the path buffers (a command line) can be this long.
+    Recorder.pathSyntax = PathSyntax::Windows;
     Recorder.codePage = kCodePageShiftJis;
     std::string kanji;
     for (int i = 0; i < 600; ++i) {
         kanji += "\x95\x5C";
     }
     PathParts parts;
-    SplitPath(("C:\\a" + kanji + "\\x.QGF").c_str(), &parts);
+    EXPECT_FALSE(SplitPath(("C:\\a" + kanji + "\\x.QGF").c_str(), &parts));
     // 1039 bytes would end inside a double-byte character.
     EXPECT_EQ(std::string(parts.directory), ("\\a" + kanji).substr(0, 1038));
     EXPECT_STREQ(parts.baseName, "x");
+    // A path of exactly a buffer's length splits whole.
+    Recorder.pathSyntax = PathSyntax::Posix;
+    EXPECT_TRUE(SplitPath(("/" + std::string(1037, 'd') + "/").c_str(), &parts));
+    EXPECT_FALSE(SplitPath(("/" + std::string(1038, 'd') + "/").c_str(), &parts));
 }
 
 struct NameCase {
@@ -109,8 +131,9 @@ class SaveName : public CoreTest, public ::testing::WithParamInterface<NameCase>
 // Padding follows the frame count, not the index.
 TEST_P(SaveName, KeepsTheLocationTakesTheBaseNameAndNumbersTheFrame) {
     const NameCase& c = GetParam();
+    Recorder.pathSyntax = PathSyntax::Windows;
     char dest[kPathSize] = "E:\\old\\old.bmp";
-    MakeSaveName(dest, "D:\\pics\\photo.QGF", ".BMP", c.frames, c.index);
+    ASSERT_EQ(MakeSaveName(dest, "D:\\pics\\photo.QGF", ".BMP", c.frames, c.index), 1);
     EXPECT_STREQ(dest, c.expected);
 }
 
@@ -130,48 +153,63 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CoreTest, SaveNameWithoutALocationIsTheBareName) {
     char dest[kPathSize] = "old.bmp";
-    MakeSaveName(dest, "/pics/photo.QGF", ".BMP", 1, 1);
+    ASSERT_EQ(MakeSaveName(dest, "/pics/photo.QGF", ".BMP", 1, 1), 1);
     EXPECT_STREQ(dest, "photo.BMP");
     dest[0] = '\0';
-    MakeSaveName(dest, "photo", ".BMP", 1, 1);
+    ASSERT_EQ(MakeSaveName(dest, "photo", ".BMP", 1, 1), 1);
     EXPECT_STREQ(dest, "photo.BMP");
 }
 
 TEST_F(CoreTest, SaveNameKeepsADoubleByteDirectoryWhole) {
+    Recorder.pathSyntax = PathSyntax::Windows;
     Recorder.codePage = kCodePageShiftJis;
     char dest[kPathSize] =
         "C:\\dir\\\x95\x5C"
         "file.bmp";
-    MakeSaveName(dest, "D:\\\x83\x5C.QGF", ".BMP", 1, 1);
+    ASSERT_EQ(MakeSaveName(dest, "D:\\\x83\x5C.QGF", ".BMP", 1, 1), 1);
     EXPECT_STREQ(dest, "C:\\dir\\\x83\x5C.BMP");
 }
 
-TEST_F(CoreTest, ALongSaveNameKeepsItsFolderFrameNumberAndExtension) {
-    // A folder of 600 bytes and a base name of 1000: the base name gives way.
-    char dest[kPathSize];
-    const std::string folder = "/" + std::string(598, 'd') + "/";
-    std::snprintf(dest, sizeof dest, "%sold.bmp", folder.c_str());
-    const std::string source = "/" + std::string(1000, 's');
-    MakeSaveName(dest, source.c_str(), ".BMP", 150, 42);
-    EXPECT_EQ(std::string(dest), folder + std::string(1039 - 600 - 8, 's') + "_042.BMP");
-    EXPECT_EQ(std::strlen(dest), 1039u);
-
-    // In UTF-8 the base name ends on a whole character.
-    const std::string kana = "\xE3\x81\x82";
-    std::string longName = "/";
-    for (int i = 0; i < 300; ++i) {
-        longName += kana;
+// A name that does not fit the path buffer is refused whole: cut, it would save beside the
+// wrong folder (a folder cut short) or under another name (".B" for ".BMP").
+TEST_F(CoreTest, ASaveNameThatDoesNotFitIsRefusedAndLeavesTheBufferAsItWas) {
+    const std::string folder = "/" + std::string(598, 'd') + "/";  // 600 bytes
+    const std::string old = folder + "old.bmp";
+    struct {
+        const char* name;
+        std::string source;
+        int32_t frames;
+        bool fits;
+    } cases[] = {
+        {"exactlyFull", "/" + std::string(1039 - 600 - 8, 's'), 150, true},  // + "_042.BMP"
+        {"oneByteOver", "/" + std::string(1039 - 600 - 7, 's'), 150, false},
+        {"extensionWouldBeCut", "/" + std::string(1039 - 600 - 2, 's'), 1, false},
+        {"folderAlone", "/" + std::string(438, 's'), 1, false},  // 600 + 438 + 4
+    };
+    for (const auto& c : cases) {
+        char dest[kPathSize];
+        std::snprintf(dest, sizeof dest, "%s", old.c_str());
+        EXPECT_EQ(MakeSaveName(dest, c.source.c_str(), ".BMP", c.frames, 42), c.fits ? 1 : 0)
+            << c.name;
+        if (c.fits) {
+            EXPECT_EQ(std::strlen(dest), 1039u) << c.name;
+        } else {
+            EXPECT_EQ(std::string(dest), old) << c.name;
+        }
     }
-    std::snprintf(dest, sizeof dest, "%sold.bmp", folder.c_str());
-    MakeSaveName(dest, longName.c_str(), ".BMP", 1, 1);
-    const size_t room = 1039 - 600 - 4;  // 435 bytes: 145 whole characters
-    EXPECT_EQ(std::string(dest), folder + longName.substr(1, room / 3 * 3) + ".BMP");
+    // The composed name is reported whole, for the box that says why.
+    char text[3 * kPathSize];
+    const std::string source = "/" + std::string(1000, 's');
+    EXPECT_EQ(ComposeSaveName(text, sizeof text, old.c_str(), source.c_str(), ".BMP", 1, 1),
+              600u + 1000u + 4u);
+    EXPECT_EQ(std::string(text), folder + std::string(1000, 's') + ".BMP");
 }
 
 TEST_F(CoreTest, ProgramDirectoryEndsWithItsSeparator) {
     char dest[kPathSize];
     ProgramDirectory(dest);
     EXPECT_STREQ(dest, "/opt/aqview/bin/");
+    Recorder.pathSyntax = PathSyntax::Windows;
     Recorder.programPath = "D:\\Tools\\view.exe";
     ProgramDirectory(dest);
     EXPECT_STREQ(dest, "D:\\Tools\\");

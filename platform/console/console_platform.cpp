@@ -46,6 +46,10 @@ int ActiveCodePage() {
     return kCodePageUtf8;
 }
 
+PathSyntax ActivePathSyntax() {
+    return PathSyntax::Posix;
+}
+
 void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* caption,
                     unsigned /*style*/) {
     lastMessage = OneLine(text);

@@ -9,6 +9,10 @@ int ActiveCodePage() {
     return kCodePageUtf8;
 }
 
+PathSyntax ActivePathSyntax() {
+    return PathSyntax::Posix;
+}
+
 void ProgramFilePath(char* buffer, uint32_t size) {
     if (buffer == nullptr || size == 0) {
         return;

@@ -31,7 +31,9 @@ std::string Normalised(const std::string& path) {
 std::string OutputPath(const std::string& input, const std::string& outputDirectory,
                        const char* extension) {
     PathParts parts;
-    SplitPath(input.c_str(), &parts);
+    if (!SplitPath(input.c_str(), &parts)) {
+        return std::string();
+    }
     std::string directory = std::string(parts.drive) + parts.directory;
     if (!outputDirectory.empty()) {
         directory = outputDirectory;
@@ -65,6 +67,11 @@ std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::stri
             continue;
         }
         job.output = OutputPath(file, outputDirectory, extension);
+        if (job.output.empty()) {
+            job.refusal = "path too long [" + file + "]";
+            jobs.push_back(job);
+            continue;
+        }
         FileIdentity identity;
         const auto [earlier, first] = writers.emplace(Normalised(job.output), file);
         if (Identify(job.output, identity) && inputs.count(identity) != 0) {

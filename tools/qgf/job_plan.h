@@ -13,7 +13,8 @@ struct Job {
 };
 
 // The output of `input`: DIR/BASE`extension`, DIR being `outputDirectory` or, when that
-// is empty, the input's own drive and directory.
+// is empty, the input's own drive and directory. Empty when the input's path is too long
+// to be split whole.
 std::string OutputPath(const std::string& input, const std::string& outputDirectory,
                        const char* extension);
 
