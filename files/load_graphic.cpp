@@ -1,6 +1,9 @@
 #include "files/load_graphic.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,21 +45,43 @@ void MemRead(png_structp decoder, png_bytep destination, size_t length) {
 // one box, not one for each of its faults.
 char decoderMessages[kMessageTextSize];
 
-void DecoderWarning(png_structp decoder, png_const_charp message) {
+// One message in the form of a decoder box.
+void FormatDecoderLine(char* line, size_t size, png_structp decoder, png_const_charp message) {
     const char* name = "UNKNOWN (ERROR!)";
     if (decoder != nullptr && png_get_error_ptr(decoder) != nullptr) {
         name = static_cast<const char*>(png_get_error_ptr(decoder));
     }
+    FormatText(line, size, "%s: libpng warning: %s\n", name, message);
+}
+
+void DecoderWarning(png_structp decoder, png_const_charp message) {
     char line[kMessageTextSize];
-    FormatText(line, sizeof line, "%s: libpng warning: %s\n", name, message);
+    FormatDecoderLine(line, sizeof line, decoder, message);
     AppendText(decoderMessages, sizeof decoderMessages, line);
 }
 
-// An error ends the decode: its message joins the warnings, and control goes back to the
-// recovery point, which shows them. Jumping there, rather than returning to libpng's
-// default handler, keeps that handler from printing the error a second time.
+// Drops the last warnings, whole lines at a time, until `room` bytes are free behind them.
+void MakeRoomBehindWarnings(size_t room) {
+    size_t length = std::strlen(decoderMessages);
+    while (length > 0 && length + room > sizeof decoderMessages - 1) {
+        // Back to the line break that ends the line before the last one, if any.
+        length = length - 1;
+        while (length > 0 && decoderMessages[length - 1] != '\n') {
+            --length;
+        }
+        decoderMessages[length] = '\0';
+    }
+}
+
+// An error ends the decode: its message is what the user most needs to read, so earlier
+// warnings give way to it, never the other way round. Control then goes back to the
+// recovery point, which shows the messages. Jumping there, rather than returning to
+// libpng's default handler, keeps that handler from printing the error a second time.
 [[noreturn]] void DecoderError(png_structp decoder, png_const_charp message) {
-    DecoderWarning(decoder, message);
+    char line[kMessageTextSize];
+    FormatDecoderLine(line, sizeof line, decoder, message);
+    MakeRoomBehindWarnings(std::strlen(line));
+    AppendText(decoderMessages, sizeof decoderMessages, line);
     png_longjmp(decoder, 1);
 }
 
@@ -240,10 +265,30 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     return 1;
 }
 
+// Opens a regular file for buffered reading; none for anything else. The open itself never
+// waits: a FIFO would block it until a writer came, and a device or a folder holds no
+// image. Such paths fail as a file that cannot be opened.
+FILE* OpenRegularFile(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
+}
+
 }  // namespace
 
 int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /*frame*/) {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = OpenRegularFile(path);
     if (file == nullptr) {
         FormatText(MessageText, sizeof MessageText, "open read file [%s]", path);
         ErrorBox(window, ErrNotFound, MessageText);

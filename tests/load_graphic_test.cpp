@@ -1,6 +1,8 @@
 #include "files/load_graphic.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -153,10 +155,55 @@ TEST_F(LoadTest, WarningsOfALoadedPictureComeInOneBoxAfterIt) {
     EXPECT_EQ(Surface.width, 5);
 }
 
-TEST_F(LoadTest, ADirectoryIsReportedNotLoaded) {
-    EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, dir.path().c_str(), 1), 0);
-    EXPECT_EQ(Recorder.boxes.size(), 1u);
-    EXPECT_EQ(Surface.bitsPerPixel, 0);
+// Only a regular file holds an image. Anything else fails as a file that cannot be opened,
+// at once: a FIFO with no writer must not hold the viewer until one comes (the alarm turns
+// such a hang into a failure), and a folder or a device must not reach the read or the
+// memory box.
+TEST_F(LoadTest, WhatIsNotARegularFileFailsAtOnceAsAFileThatCannotBeOpened) {
+    const std::string fifo = dir.File("pipe.qgf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fifoLink = dir.File("link.qgf");
+    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
+    alarm(20);
+    for (const std::string& path : {dir.path(), fifo, fifoLink, std::string("/dev/zero")}) {
+        Recorder.boxes.clear();
+        EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0) << path;
+        EXPECT_EQ(BoxTexts(), "File Not Found : at open read file [" + path + "]");
+        EXPECT_EQ(Surface.bitsPerPixel, 0);
+    }
+    alarm(0);
+}
+
+// A load that ends in an error shows its message whole, however many warnings came first
+// and however long the path that each of their lines repeats: the warnings give way.
+TEST_F(LoadTest, TheMessageThatEndsALoadIsShownWholeBehindManyWarnings) {
+    Bytes qgf = SmallQgf();
+    const size_t idat = FindChunk(qgf, "IDAT");
+    Bytes chunks;
+    for (int i = 0; i < 40; ++i) {
+        const Bytes badGamma = {0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 0, 0xB1, 0x8F, 1, 2, 3, 4};
+        chunks.insert(chunks.end(), badGamma.begin(), badGamma.end());
+    }
+    qgf.insert(qgf.begin() + static_cast<std::ptrdiff_t>(idat), chunks.begin(), chunks.end());
+    qgf.resize(qgf.size() - 20);  // the stream ends inside its image data
+    const std::string path = dir.File(std::string(200, 'n') + ".qgf");
+    WriteBytes(path, qgf);
+    ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0);
+    const std::string warning = path + ": libpng warning: gAMA: CRC error\n";
+    const std::string ending = path + ": libpng warning: Read Error\n";
+    const std::string text = BoxTexts();
+    ASSERT_EQ(Recorder.boxes.size(), 1u);
+    ASSERT_GE(text.size(), ending.size());
+    EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+    EXPECT_LE(text.size(), 1023u);
+    // Before it, as many whole warnings as fit.
+    const size_t warnings = (1023 - ending.size()) / warning.size();
+    ASSERT_GE(warnings, 1u);
+    std::string expected;
+    for (size_t i = 0; i < warnings; ++i) {
+        expected += warning;
+    }
+    EXPECT_EQ(text, expected + ending);
 }
 
 TEST_F(LoadTest, AnyNineBytesAfterTheMagicLoadLikeThePng) {
