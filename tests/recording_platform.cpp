@@ -34,6 +34,9 @@ int ActiveCodePage() {
 void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned style) {
     Recorder.calls.push_back("ShowMessageBox");
     Recorder.boxes.push_back({owner, caption, text, style});
+    if (Recorder.whileBoxIsOpen != nullptr) {
+        Recorder.whileBoxIsOpen();
+    }
 }
 
 DrawingContext GetWindowContext(WindowHandle /*window*/) {
