@@ -28,7 +28,8 @@ constexpr int kMaxLinks = 40;
 // lease's breaker or a device, and a terminal never becomes the controlling one.
 constexpr int kWriteFlags = O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
 // Readable too: where the folder refuses the rename, the bytes are copied out of it.
-constexpr int kCreateFlags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_CREAT | O_EXCL;
+constexpr int kCreateFlags =
+    O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_CREAT | O_EXCL;
 constexpr int kLookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
 void CloseIfOpen(int& fd) {
@@ -175,8 +176,8 @@ void RandomLetters(char* at) {
 // new file gets the bits a plain open would give it (umask, a folder's default ACL).
 bool CreateTemporary(OutputFile& out, mode_t mode) {
     char name[kTemporaryNameLength];
-    const int head = std::snprintf(name, sizeof name, "%s%ld-", kPrefix,
-                                   static_cast<long>(getpid()));
+    const int head =
+        std::snprintf(name, sizeof name, "%s%ld-", kPrefix, static_cast<long>(getpid()));
     for (int attempt = 0; attempt < 100; ++attempt) {
         RandomLetters(name + head);
         std::strcpy(name + head + kRandomLength, kSuffix);
@@ -305,8 +306,8 @@ bool CopyInPlace(OutputFile& out) {
     }
     off_t offset = 0;
     while (offset < info.st_size) {
-        const ssize_t copied = sendfile(out.target, out.fd, &offset,
-                                        static_cast<size_t>(info.st_size - offset));
+        const ssize_t copied =
+            sendfile(out.target, out.fd, &offset, static_cast<size_t>(info.st_size - offset));
         if (copied < 0 && errno == EINTR) {
             continue;
         }

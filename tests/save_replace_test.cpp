@@ -178,8 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"syncFailsForANewFile", Fault::SyncFails, false, 24},
                       FailureCase{"renameFails", Fault::RenameFails, true, 24},
                       FailureCase{"diskFillsPartWay", Fault::DiskFillsPartWay, true, 24},
-                      FailureCase{"diskFillsPartWaySixteenBits", Fault::DiskFillsPartWay, true,
-                                  16},
+                      FailureCase{"diskFillsPartWaySixteenBits", Fault::DiskFillsPartWay, true, 16},
                       FailureCase{"noRowBuffer", Fault::NoRowBuffer, true, 16}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -84,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"plantedAndReachedThroughALinkOfTheCaller", 0, 01777, kNobody, true, false},
         LinkCase{"madeByTheCallerInASharedFolder", 0, 01777, 0, false, true},
         LinkCase{"madeByTheSharedFoldersOwner", kNobody, 01777, kNobody, false, true},
-        LinkCase{"madeByAnotherUserInAFolderWithoutTheStickyBit", 0, 0777, kNobody, false,
-                 true}),
+        LinkCase{"madeByAnotherUserInAFolderWithoutTheStickyBit", 0, 0777, kNobody, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NoFileCase {
@@ -142,13 +141,12 @@ TEST_P(SaveToNoRegularFile, IsRefusedAtOnceWithTheOpenBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, SaveToNoRegularFile,
-    ::testing::Values(
-        NoFileCase{"pipeWithoutAReader", MakePipe, false},
-        NoFileCase{"pipeWithAReader", MakePipe, true},
-        NoFileCase{"linkToAPipe",
-                   [](const TempDir& d) { return LinkTo(d, MakePipe(d)); }, false},
-        NoFileCase{"linkToACharacterDevice",
-                   [](const TempDir& d) { return LinkTo(d, "/dev/full"); }, false}),
+    ::testing::Values(NoFileCase{"pipeWithoutAReader", MakePipe, false},
+                      NoFileCase{"pipeWithAReader", MakePipe, true},
+                      NoFileCase{"linkToAPipe",
+                                 [](const TempDir& d) { return LinkTo(d, MakePipe(d)); }, false},
+                      NoFileCase{"linkToACharacterDevice",
+                                 [](const TempDir& d) { return LinkTo(d, "/dev/full"); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A path that names a device node itself is written, as a plain open would write it.
@@ -296,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"ownReadOnlyFile", 0755, true, 0444, true, false, false},
         PermissionCase{"anotherUsersFileInOwnFolder", 0755, true, 0644, false, false, false},
         PermissionCase{"ownFileInAReadOnlyFolder", 0555, true, 0644, true, true, true},
-        PermissionCase{"anotherUsersWritableFileInASharedFolder", 01777, false, 0666, false,
-                       true, true}),
+        PermissionCase{"anotherUsersWritableFileInASharedFolder", 01777, false, 0666, false, true,
+                       true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
