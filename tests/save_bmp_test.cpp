@@ -222,6 +222,7 @@ TEST_F(SaveTest, ReadOnlyDirectoryShowsTheOpenBoxAndKeepsThePreviousFile) {
     const std::string path = folder + "/keep.bmp";
     const Bytes previous(700, 'p');
     WriteBytes(path, previous);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);  // a writable file would be saved in place
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     const ChildOutcome outcome = InChild([&]() -> std::string {
