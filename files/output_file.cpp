@@ -1,45 +1,258 @@
 #include "files/output_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 namespace {
 
 constexpr char kPrefix[] = ".aqview-";
-constexpr char kRandomPart[] = "-XXXXXX";
 constexpr char kSuffix[] = ".tmp";
-// The slash, the prefix, a pid of up to 20 digits, the random part, the suffix and a zero.
-constexpr size_t kTemporaryNameLength =
-    1 + (sizeof kPrefix - 1) + 20 + (sizeof kRandomPart - 1) + (sizeof kSuffix - 1) + 1;
-static_assert(PATH_MAX + kTemporaryNameLength <= kTemporaryNameSize);
+constexpr size_t kRandomLength = 6;
+static_assert(kTemporaryNameLength ==
+              (sizeof kPrefix - 1) + 20 + 1 + kRandomLength + (sizeof kSuffix - 1) + 1);
 
-mode_t DefaultMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+// The kernel gives up after as many links in a row.
+constexpr int kMaxLinks = 40;
+
+// Every descriptor is closed on exec, and no open can wait: not for a pipe's reader, a
+// lease's breaker or a device, and a terminal never becomes the controlling one.
+constexpr int kWriteFlags = O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+// Readable too: where the folder refuses the rename, the bytes are copied out of it.
+constexpr int kCreateFlags =
+    O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_CREAT | O_EXCL;
+constexpr int kLookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+
+void CloseIfOpen(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
 }
 
-// The name of a new temporary file in the directory of `target`, "." when it names none.
-void TemporaryNameBeside(const char* target, char* name) {
-    const char* slash = std::strrchr(target, '/');
-    size_t length = 0;
-    if (slash == nullptr) {
-        name[length++] = '.';
-    } else {
-        // Up to the last slash, which the pattern brings back.
-        length = static_cast<size_t>(slash - target);
-        std::memcpy(name, target, length);
+bool SameNode(int fd, const struct stat& expected) {
+    struct stat info;
+    return fstat(fd, &info) == 0 && info.st_dev == expected.st_dev &&
+           info.st_ino == expected.st_ino;
+}
+
+// Opens the folder part of `path` (relative to `base` unless absolute) as a path-only
+// descriptor and copies the last part into `name`. The kernel resolves the folder part,
+// links included, exactly as a plain open would.
+bool OpenFolderOf(int base, const char* path, int& folder, char* name) {
+    const char* slash = std::strrchr(path, '/');
+    const char* last = slash == nullptr ? path : slash + 1;
+    if (std::strlen(last) > NAME_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
     }
-    std::snprintf(name + length, kTemporaryNameLength, "/%s%ld%s%s", kPrefix,
-                  static_cast<long>(getpid()), kRandomPart, kSuffix);
+    char folderPath[PATH_MAX];
+    if (slash == nullptr) {
+        std::strcpy(folderPath, ".");
+    } else if (slash == path) {
+        std::strcpy(folderPath, "/");
+    } else {
+        const size_t length = static_cast<size_t>(slash - path);
+        if (length >= sizeof folderPath) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::memcpy(folderPath, path, length);
+        folderPath[length] = '\0';
+    }
+    folder = openat(base, folderPath, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
+    }
+    std::strcpy(name, last);
+    return true;
+}
+
+// The kernel's protected-symlinks rule: in a sticky folder that everyone may write in, a
+// link is followed only by its owner, or when the folder's owner made it. Anyone else
+// could have planted it there to turn a save onto a file of the one who follows it.
+bool MayFollow(int folder, const struct stat& link) {
+    struct stat info;
+    if (fstat(folder, &info) != 0) {
+        return false;
+    }
+    const bool shared = (info.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || link.st_uid == geteuid() || link.st_uid == info.st_uid;
+}
+
+// What a plain open of the path would reach: `folder` and `name` of the file after the
+// links that end the path, `node` that file (-1 when there is none yet) with its `info`,
+// and `links`, how many links led there.
+struct Landing {
+    int folder = -1;
+    char name[NAME_MAX + 1] = {};
+    int node = -1;
+    struct stat info = {};
+    int links = 0;
+};
+
+void Release(Landing& landing) {
+    CloseIfOpen(landing.node);
+    CloseIfOpen(landing.folder);
+}
+
+bool Land(const char* path, Landing& landing) {
+    if (!OpenFolderOf(AT_FDCWD, path, landing.folder, landing.name)) {
+        return false;
+    }
+    for (;;) {
+        landing.node = openat(landing.folder, landing.name, kLookFlags);
+        if (landing.node < 0) {
+            return errno == ENOENT;  // nothing there yet: a new file
+        }
+        if (fstat(landing.node, &landing.info) != 0) {
+            return false;
+        }
+        if (!S_ISLNK(landing.info.st_mode)) {
+            return true;
+        }
+        if (++landing.links > kMaxLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        if (!MayFollow(landing.folder, landing.info)) {
+            errno = EACCES;
+            return false;
+        }
+        // Read through the descriptor, so that the text is that of the link just judged.
+        char text[PATH_MAX];
+        const ssize_t length = readlinkat(landing.node, "", text, sizeof text);
+        CloseIfOpen(landing.node);
+        if (length < 0) {
+            return false;
+        }
+        if (static_cast<size_t>(length) >= sizeof text) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        text[length] = '\0';
+        int next = -1;
+        const bool opened = OpenFolderOf(landing.folder, text, next, landing.name);
+        CloseIfOpen(landing.folder);
+        landing.folder = next;
+        if (!opened) {
+            return false;
+        }
+    }
+}
+
+// Six letters or digits, from the system's random source or, where that has nothing to
+// give yet, from the clock and a count.
+void RandomLetters(char* at) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    uint8_t bytes[kRandomLength];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static unsigned count = 0;
+        timespec now = {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        uint64_t mix = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u + ++count;
+        for (uint8_t& byte : bytes) {
+            byte = static_cast<uint8_t>(mix >> 56);
+            mix = mix * 6364136223846793005u + 1442695040888963407u;
+        }
+    }
+    for (size_t i = 0; i < kRandomLength; ++i) {
+        at[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+    }
+}
+
+// Creates a temporary file in `out.folder` under a fresh name. A file that will replace
+// another starts readable by the user alone and takes the old file's bits at the end; a
+// new file gets the bits a plain open would give it (umask, a folder's default ACL).
+bool CreateTemporary(OutputFile& out, mode_t mode) {
+    char name[kTemporaryNameLength];
+    const int head =
+        std::snprintf(name, sizeof name, "%s%ld-", kPrefix, static_cast<long>(getpid()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        RandomLetters(name + head);
+        std::strcpy(name + head + kRandomLength, kSuffix);
+        out.fd = openat(out.folder, name, kCreateFlags, mode);
+        if (out.fd >= 0) {
+            std::strcpy(out.temporary, name);
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// A device written straight, only when the path names its node: a link that turns a save
+// onto a disk or a terminal would destroy or show what nobody chose.
+bool OpenDevice(OutputFile& out, const Landing& landing) {
+    if (landing.links > 0) {
+        errno = EACCES;
+        return false;
+    }
+    out.fd = openat(out.folder, out.name, kWriteFlags | O_TRUNC);
+    if (out.fd >= 0 && !SameNode(out.fd, landing.info)) {
+        CloseIfOpen(out.fd);
+        errno = EAGAIN;  // the name changed under us
+    }
+    return out.fd >= 0;
+}
+
+bool OpenReplacement(OutputFile& out, const Landing& landing) {
+    // Opening the target itself asks the system whether this user may write it: modes,
+    // ACLs, read-only mounts, immutable files and running programs all answer here.
+    out.target = openat(out.folder, out.name, kWriteFlags);
+    if (out.target < 0) {
+        return false;
+    }
+    if (!SameNode(out.target, landing.info)) {
+        CloseIfOpen(out.target);
+        errno = EAGAIN;
+        return false;
+    }
+    out.replaces = true;
+    out.owner = landing.info.st_uid;
+    out.group = landing.info.st_gid;
+    out.mode = landing.info.st_mode & 0777;
+    if (landing.info.st_nlink == 1 && CreateTemporary(out, 0600)) {
+        return true;
+    }
+    if (landing.info.st_nlink == 1 && errno != EACCES && errno != EPERM && errno != EROFS) {
+        CloseIfOpen(out.target);
+        return false;  // no room or no descriptors: writing in place would lose the file
+    }
+    // Hard links share the one file, and a folder closed to new files leaves no choice:
+    // rewrite it where it stands, as the plain writer would.
+    if (ftruncate(out.target, 0) != 0) {
+        CloseIfOpen(out.target);
+        return false;
+    }
+    out.fd = out.target;
+    out.target = -1;
+    return true;
+}
+
+// Removes the temporary file first of all, so that nothing is left even when the process
+// dies while its failure is being told.
+void Drop(OutputFile& out) {
+    if (out.temporary[0] != '\0') {
+        unlinkat(out.folder, out.temporary, 0);
+        out.temporary[0] = '\0';
+    }
+    CloseIfOpen(out.fd);
+    CloseIfOpen(out.target);
+    CloseIfOpen(out.folder);
+    out.pendingCount = 0;
 }
 
 bool WriteAll(int fd, iovec* parts, int count) {
@@ -68,61 +281,97 @@ bool WriteAll(int fd, iovec* parts, int count) {
     return true;
 }
 
-// Puts the finished file in the target's place, atomically. An existing target is
-// exchanged with it and then removed: renaming over a file makes ext4 start writing the
-// new file back at once (its guard for programs that replace files without syncing),
-// which more than doubles the cost of a save, and the exchange is just as atomic.
-bool PutInPlace(const char* temporary, const char* target) {
-    if (renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
-        unlink(temporary);  // the previous file, now under the temporary name
+// The replaced file's owner and group where this user may give them (root always; anyone
+// the group of a file of their own when they belong to it), and its permission bits
+// without setuid, setgid and sticky, which a rewritten program must not keep.
+void KeepIdentity(const OutputFile& out) {
+    if (fchown(out.fd, out.owner, out.group) != 0 &&
+        fchown(out.fd, static_cast<uid_t>(-1), out.group) != 0) {
+        // Neither may be given: the new file is this user's, in their group.
+    }
+    fchmod(out.fd, out.mode);
+}
+
+bool IsRegular(int fd) {
+    struct stat info;
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The folder would not let the finished file take the target's name (a sticky folder and
+// a file of another user, a file mounted on its own): copy it into the target instead.
+bool CopyInPlace(OutputFile& out) {
+    struct stat info;
+    if (fstat(out.fd, &info) != 0 || ftruncate(out.target, 0) != 0) {
+        return false;
+    }
+    off_t offset = 0;
+    while (offset < info.st_size) {
+        const ssize_t copied =
+            sendfile(out.target, out.fd, &offset, static_cast<size_t>(info.st_size - offset));
+        if (copied < 0 && errno == EINTR) {
+            continue;
+        }
+        if (copied <= 0) {
+            return false;
+        }
+    }
+    return fsync(out.target) == 0;
+}
+
+bool PutInPlace(OutputFile& out) {
+    if (out.replaces) {
+        KeepIdentity(out);
+    }
+    // On disk before it takes the name: after a crash the name holds the old file or
+    // every byte of the new one, never an empty file.
+    if (fsync(out.fd) != 0) {
+        return false;
+    }
+    // A plain rename over the target, which the system does as one step.
+    if (renameat(out.folder, out.temporary, out.folder, out.name) == 0) {
+        out.temporary[0] = '\0';
         return true;
     }
-    return rename(temporary, target) == 0;  // no target yet, or no exchange
+    const bool refused = errno == EPERM || errno == EACCES || errno == EBUSY;
+    return refused && out.target >= 0 && CopyInPlace(out);
 }
 
 }  // namespace
 
 bool OpenOutput(OutputFile& out, const char* path) {
-    out.fd = -1;
-    out.pendingCount = 0;
-    out.temporary[0] = '\0';
-    if (std::strlen(path) >= sizeof out.target) {
+    out = OutputFile{};
+    if (std::strlen(path) >= PATH_MAX) {
         errno = ENAMETOOLONG;
         return false;
     }
-    std::strcpy(out.target, path);
-
-    // Through a symbolic link the file it names is replaced, as an in-place write would.
-    struct stat info;
-    char resolved[PATH_MAX];
-    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode) && realpath(path, resolved) != nullptr) {
-        std::strcpy(out.target, resolved);
+    Landing landing;
+    bool ok = Land(path, landing);
+    if (ok && landing.name[0] == '\0') {
+        errno = EISDIR;  // the path ends in a slash
+        ok = false;
     }
-    mode_t mode = DefaultMode();
-    if (stat(out.target, &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            errno = EISDIR;
-            return false;
+    if (ok) {
+        std::strcpy(out.name, landing.name);
+        out.folder = landing.folder;
+        landing.folder = -1;
+        if (landing.node < 0) {
+            ok = CreateTemporary(out, 0666);
+        } else if (S_ISREG(landing.info.st_mode)) {
+            ok = OpenReplacement(out, landing);
+        } else if (S_ISCHR(landing.info.st_mode) || S_ISBLK(landing.info.st_mode)) {
+            ok = OpenDevice(out, landing);
+        } else {
+            errno = S_ISDIR(landing.info.st_mode) ? EISDIR : ENXIO;  // a pipe, a socket
+            ok = false;
         }
-        if (!S_ISREG(info.st_mode)) {
-            // A device or a pipe has no content to lose, and cannot be replaced by renaming.
-            out.fd = open(out.target, O_WRONLY | O_TRUNC | O_CLOEXEC);
-            return out.fd >= 0;
-        }
-        mode = info.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return false;
     }
-
-    char temporary[kTemporaryNameSize];
-    TemporaryNameBeside(out.target, temporary);
-    out.fd = mkostemps(temporary, sizeof kSuffix - 1, O_CLOEXEC);
-    if (out.fd < 0) {
-        return false;
+    Release(landing);
+    if (!ok) {
+        const int error = errno;
+        Drop(out);
+        errno = error;
     }
-    std::strcpy(out.temporary, temporary);
-    fchmod(out.fd, mode);
-    return true;
+    return ok;
 }
 
 bool WriteOutput(OutputFile& out, const void* data, size_t size) {
@@ -139,35 +388,32 @@ bool WriteOutput(OutputFile& out, const void* data, size_t size) {
 bool FlushOutput(OutputFile& out) {
     const int count = out.pendingCount;
     out.pendingCount = 0;
-    return WriteAll(out.fd, out.pending, count);
-}
-
-bool CommitOutput(OutputFile& out) {
-    bool ok = FlushOutput(out);
-    ok = close(out.fd) == 0 && ok;
-    out.fd = -1;
-    if (out.temporary[0] == '\0') {
-        return ok;
-    }
-    if (ok && PutInPlace(out.temporary, out.target)) {
-        out.temporary[0] = '\0';
+    if (WriteAll(out.fd, out.pending, count)) {
         return true;
     }
-    unlink(out.temporary);
-    out.temporary[0] = '\0';
+    Drop(out);
     return false;
 }
 
-void AbandonOutput(OutputFile& out) {
-    if (out.fd >= 0) {
-        close(out.fd);
-        out.fd = -1;
+bool CommitOutput(OutputFile& out) {
+    if (out.fd < 0 || !FlushOutput(out)) {
+        Drop(out);
+        return false;
     }
+    bool ok = true;
     if (out.temporary[0] != '\0') {
-        unlink(out.temporary);
-        out.temporary[0] = '\0';
+        ok = PutInPlace(out);
+    } else if (IsRegular(out.fd)) {
+        ok = fsync(out.fd) == 0;  // written in place: on disk when the save says so
     }
-    out.pendingCount = 0;
+    ok = close(out.fd) == 0 && ok;
+    out.fd = -1;
+    Drop(out);
+    return ok;
+}
+
+void AbandonOutput(OutputFile& out) {
+    Drop(out);
 }
 
 bool IsTemporaryFileOf(const char* fileName, long pid) {
@@ -175,10 +421,9 @@ bool IsTemporaryFileOf(const char* fileName, long pid) {
     const int length = std::snprintf(expected, sizeof expected, "%s%ld-", kPrefix, pid);
     const size_t head = static_cast<size_t>(length);
     const size_t total = std::strlen(fileName);
-    const size_t randomLength = sizeof kRandomPart - 2;  // without its dash
-    if (total != head + randomLength + sizeof kSuffix - 1 ||
+    if (total != head + kRandomLength + sizeof kSuffix - 1 ||
         std::strncmp(fileName, expected, head) != 0) {
         return false;
     }
-    return std::strcmp(fileName + head + randomLength, kSuffix) == 0;
+    return std::strcmp(fileName + head + kRandomLength, kSuffix) == 0;
 }

@@ -52,10 +52,12 @@ int ReportOpenFailure(WindowHandle window, const char* path) {
     return 0;
 }
 
+// The unfinished file goes before the box: a process can die while it reports (a worker
+// whose box goes to a closed pipe), and must not leave it behind.
 int ReportWriteFailure(WindowHandle window, const char* path, OutputFile& out) {
+    AbandonOutput(out);
     FormatText(MessageText, sizeof MessageText, "write file [%s]", path);
     ErrorBox(window, ErrWrite, MessageText);
-    AbandonOutput(out);
     return 0;
 }
 
@@ -133,8 +135,8 @@ int SaveBmp16(WindowHandle window, const char* path, ZBsurface* surface) {
     // Zeroed, so that the padding at the end of each row is 0 and not leftover heap bytes.
     auto* row = static_cast<uint8_t*>(FileAllocate(AllocationSite::WriterRow, outputStride));
     if (row == nullptr) {
-        ErrorBox(window, ErrMemory, nullptr);
         AbandonOutput(out);
+        ErrorBox(window, ErrMemory, nullptr);
         return 0;
     }
     std::memset(row, 0, outputStride);

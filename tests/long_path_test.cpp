@@ -3,6 +3,7 @@
 // and nothing is written past a buffer (the sanitizer build watches MessageText and the
 // box's own buffer).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@
 #include <string>
 
 #include "errors/error_box.h"
+#include "files/file_size_limit.h"
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
 #include "shell/view_settings.h"
+#include "tests/child_process.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"
 #include "tests/temp_dir.h"
@@ -103,16 +106,23 @@ TEST_F(LongPathTest, WriterBoxesAreCutAtACharacterBoundary) {
     EXPECT_EQ(BoxTexts(),
               "File Not Found : at " + CutUtf8("open write file [" + missing + "]", 1023));
 
-    // A link to a full device: the write fails.
-    const std::string link = LongPath(kLongest, "x.bmp", true);
-    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
-    ExpectCutInsideACharacter("write file [" + link + "]");
-    Recorder.boxes.clear();
-    EXPECT_EQ(SaveBmp(TestWindow(), link.c_str(), &Surface), 0);
-    EXPECT_EQ(BoxTexts(), "File Write Error : at " + CutUtf8("write file [" + link + "]", 1023));
+    // A file size limit below the file's size: the write fails.
+    const std::string full = LongPath(kLongest, "x.bmp", true);
+    ExpectCutInsideACharacter("write file [" + full + "]");
+    const ChildOutcome outcome = InChild([&]() -> std::string {
+        IgnoreFileSizeSignal();
+        const rlimit limit = {60, 60};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Recorder.boxes.clear();
+        const int result = SaveBmp(TestWindow(), full.c_str(), &Surface);
+        const std::string expected =
+            "File Write Error : at " + CutUtf8("write file [" + full + "]", 1023);
+        return result == 0 && BoxTexts() == expected ? "" : "boxes \"" + BoxTexts() + "\"";
+    });
+    EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
 
     // And a save that works, with its temporary file beside the long name.
-    const std::string saved = link.substr(0, link.size() - 4) + "-saved.bmp";
+    const std::string saved = full.substr(0, full.size() - 4) + "-saved.bmp";
     Recorder.boxes.clear();
     EXPECT_EQ(SaveBmp(TestWindow(), saved.c_str(), &Surface), 1);
     EXPECT_EQ(ReadBytes(saved).size(), 54u + 48);

@@ -98,6 +98,9 @@ struct PlatformDrop {
 
 struct RecordingPlatform {
     std::vector<RecordedBox> boxes;
+    // Called while a box is open, after it was recorded: what the user could see (or a
+    // process that dies in its report would leave) at that moment.
+    void (*whileBoxIsOpen)() = nullptr;
     std::vector<std::string> calls;
     int codePage = kCodePageUtf8;
     PathSyntax pathSyntax = PathSyntax::Posix;

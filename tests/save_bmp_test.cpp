@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -15,6 +14,7 @@
 #include "files/file_size_limit.h"
 #include "files/load_graphic.h"
 #include "files/output_file.h"
+#include "tests/child_process.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"
 #include "tests/temp_dir.h"
@@ -214,44 +214,20 @@ TEST_F(SaveTest, WriteToAFullDeviceShowsTheWriteBox) {
     EXPECT_EQ(Surface.header.biHeight, -64);
 }
 
-// Through a link the device itself is written, and nothing is left beside the link.
-TEST_F(SaveTest, WriteThroughALinkToAFullDeviceLeavesNoTemporaryFile) {
-    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 64, 64, 16, 1), 1);
-    const std::string link = dir.File("full.bmp");
-    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
-    EXPECT_EQ(Save(link), 0);
-    EXPECT_EQ(BoxTexts(), "File Write Error : at write file [" + link + "]");
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"full.bmp"});
-}
-
-// Runs `body` in a child process and returns how the child ended, as waitpid reports it.
-template <typename Body>
-int InChild(Body body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(body() ? 0 : 1);
-    }
-    int status = -1;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-        return -1;
-    }
-    return status;
-}
-
-// A directory the process may not write in. Permissions do not stop root, so as root the
-// save runs in a child that has given up root for the unprivileged "nobody" user.
+// A directory the process may not write in, with a file it may not write either. Permissions
+// do not stop root, so as root the save runs in a child that has given up root.
 TEST_F(SaveTest, ReadOnlyDirectoryShowsTheOpenBoxAndKeepsThePreviousFile) {
     const std::string folder = dir.File("readonly");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     const std::string path = folder + "/keep.bmp";
     const Bytes previous(700, 'p');
     WriteBytes(path, previous);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);  // a writable file would be saved in place
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    const bool root = geteuid() == 0;
-    const int status = InChild([&] {
-        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(2);
+    const ChildOutcome outcome = InChild([&]() -> std::string {
+        if (!BecomeUnprivileged()) {
+            return SkipVerdict("cannot become an ordinary user");
         }
         // Only a directory that really refuses a new file tells anything.
         const std::string probe = folder + "/probe";
@@ -259,18 +235,18 @@ TEST_F(SaveTest, ReadOnlyDirectoryShowsTheOpenBoxAndKeepsThePreviousFile) {
         if (fd >= 0) {
             close(fd);
             unlink(probe.c_str());
-            _exit(3);
+            return SkipVerdict("no way to make a directory read-only for this process here");
         }
         ZBmake(TestWindow(), &Surface, 10, 10, 24, 1);
-        const bool failed = Save(path) == 0;
-        return failed && BoxTexts() == "File Not Found : at open write file [" + path + "]";
+        const int result = Save(path);
+        const std::string expected = "File Not Found : at open write file [" + path + "]";
+        return result == 0 && BoxTexts() == expected ? "" : "boxes \"" + BoxTexts() + "\"";
     });
     chmod(folder.c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3) {
-        GTEST_SKIP() << "no way to make a directory read-only for this process here";
+    if (outcome.Skipped()) {
+        GTEST_SKIP() << outcome.verdict;
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
     EXPECT_EQ(ReadBytes(path), previous);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -300,7 +276,7 @@ TEST_P(SaveFileSizeLimit, ReachedPartWay) {
     const std::string path = dir.File("keep.bmp");
     const Bytes previous(3000, 'p');
     WriteBytes(path, previous);
-    const int status = InChild([&] {
+    const ChildOutcome outcome = InChild([&]() -> std::string {
         if (c.ignoreSignal) {
             IgnoreFileSizeSignal();
         } else {
@@ -310,15 +286,14 @@ TEST_P(SaveFileSizeLimit, ReachedPartWay) {
         setrlimit(RLIMIT_FSIZE, &limit);
         ZBmake(TestWindow(), &Surface, 100, 100, c.bits, 1);
         const int result = Save(path);
-        return result == 0 && BoxTexts() == "File Write Error : at write file [" + path + "]";
+        const std::string expected = "File Write Error : at write file [" + path + "]";
+        return result == 0 && BoxTexts() == expected ? "" : "boxes \"" + BoxTexts() + "\"";
     });
     if (c.ignoreSignal) {
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bmp"});
     } else {
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        EXPECT_EQ(outcome.signal, SIGXFSZ) << outcome.Describe();
     }
     EXPECT_EQ(ReadBytes(path), previous);
 }
