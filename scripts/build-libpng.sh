@@ -63,21 +63,28 @@ fetch_source() {
     for version in $versions; do
         echo "fetching $source_package $version" >&2
         if (cd "$download" && apt-get source -q --download-only "${apt_options[@]}" \
-            "$source_package=$version" >&2); then
+            "$source_package=$version") >"$download.log" 2>&1; then
             # Unpacked under a temporary name and renamed when complete, so that an
             # interrupted run never leaves a half tree that a later run would reuse.
             local tree="$cache/$source_package-$version"
             rm -rf "$tree.partial"
-            dpkg-source -x "$download/${source_package}_${version#*:}.dsc" \
-                "$tree.partial" >&2
+            if ! dpkg-source --no-copy -x "$download/${source_package}_${version#*:}.dsc" \
+                "$tree.partial" >>"$download.log" 2>&1; then
+                cat "$download.log" >&2
+                rm -rf "$download" "$download.log" "$tree.partial"
+                return 1
+            fi
             mv "$tree.partial" "$tree"
-            rm -rf "$download"
+            rm -rf "$download" "$download.log" "$download.failures"
             echo "$tree"
             return 0
         fi
+        echo "$source_package $version could not be fetched; trying an older version" >&2
+        cat "$download.log" >>"$download.failures"
         rm -f "$download"/*
     done
-    rm -rf "$download"
+    cat "$download.failures" >&2
+    rm -rf "$download" "$download.log" "$download.failures"
     echo "no version of $source_package could be fetched" >&2
     return 1
 }
@@ -109,7 +116,7 @@ echo "building $(basename "$source_dir") for $host into $prefix"
 (
     cd "$work"
     "$source_dir/configure" --build="$build" --host="$host" --prefix="$prefix" \
-        --disable-shared --enable-static "${compiler[@]}" "${configure_args[@]}" >configure.log ||
+        --disable-shared --enable-static "${compiler[@]}" "${configure_args[@]}" >configure.log 2>&1 ||
         { tail -n 30 configure.log config.log >&2; exit 1; }
     make -j "$jobs" >make.log 2>&1 || { tail -n 40 make.log >&2; exit 1; }
     make install >install.log 2>&1 || { tail -n 40 install.log >&2; exit 1; }

@@ -17,8 +17,10 @@ toolchain_packages=(
 )
 # A 32-bit Wine only: the Windows programs are 32-bit. The X extension libraries are
 # what libwine recommends; without them Wine draws text and windows with core X only.
+# Wine has no Japanese font of its own: menus and dialogs take their glyphs from the
+# system's fonts through fontconfig.
 wine_packages=(
-    wine wine32:i386 fonts-wine
+    wine wine32:i386 fonts-wine fonts-ipafont-gothic
     libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386
     libxinerama1:i386 libxcomposite1:i386 libxfixes3:i386
 )

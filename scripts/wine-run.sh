@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine the way the Windows build's tests expect it: a
+# 32-bit prefix of the project's own (created on first use, crash dialog off), a Japanese
+# locale so that the ANSI code page is 932, and none of Wine's debug chatter.
+#
+#   scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
+#   scripts/wine-run.sh --prepare      only create the prefix (about 10 s, once)
+#
+# The exit status is the program's (Wine passes on its low 8 bits). The cross toolchain
+# (cmake/mingw-i686.cmake) makes this CTest's emulator for every Windows program.
+#
+# AQ_WINEPREFIX   the prefix (default: build-windows/wine in this checkout)
+# AQ_WINEDEBUG    Wine's debug channels (default: -all)
+set -euo pipefail
+
+case "${1:-}" in
+"" | -h | --help)
+    echo "usage: $0 PROGRAM.exe [ARGUMENTS...] | --prepare" >&2
+    echo "  runs a Windows program under Wine with code page 932 in the project's prefix;" >&2
+    echo "  --prepare only creates the prefix" >&2
+    [ -n "${1:-}" ] && exit 0
+    exit 2
+    ;;
+esac
+
+repository=$(cd "$(dirname "$0")/.." && pwd)
+prefix=${AQ_WINEPREFIX:-$repository/build-windows/wine}
+mkdir -p "$(dirname "$prefix")"
+prefix="$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")"
+
+export WINEPREFIX=$prefix
+export WINEARCH=win32
+export WINEDEBUG=${AQ_WINEDEBUG:--all}
+# Wine takes its code page from the locale: Japanese UTF-8 gives GetACP() == 932. LC_ALL
+# as well, so that a caller's LC_ALL cannot override it.
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+# No Mono or Gecko: a new prefix would otherwise offer to download them, and block.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+if ! command -v wine >/dev/null; then
+    echo "wine is not installed (scripts/install-windows-deps.sh installs it)" >&2
+    exit 77
+fi
+
+# The prefix is made once, under a lock, since CTest starts many programs at once. It
+# counts as made only when complete: an interrupted creation is started again.
+ready="$prefix/.aq-prefix-ready"
+if [ ! -f "$ready" ]; then
+    exec 9>"$prefix.lock"
+    flock 9
+    if [ ! -f "$ready" ]; then
+        rm -rf "$prefix"
+        wineboot --init >/dev/null 2>&1
+        # A crash must end the program with an error status for the tests, not wait
+        # in a dialog for someone to close it.
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            >/dev/null 2>&1
+        # Until the server exits the registry may exist only in its memory.
+        wineserver -w
+        touch "$ready"
+    fi
+    flock -u 9
+    exec 9>&-
+fi
+
+if [ "$1" = --prepare ]; then
+    echo "Wine prefix: $prefix"
+    exit 0
+fi
+exec wine "$@"
