@@ -23,7 +23,8 @@ case "${1:-}" in
     ;;
 esac
 
-repository=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+repository=$(dirname "$here")
 prefix=${AQ_WINEPREFIX:-$repository/build-windows/wine}
 mkdir -p "$(dirname "$prefix")"
 prefix="$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")"
@@ -45,22 +46,39 @@ fi
 # The prefix is made once, under a lock, since CTest starts many programs at once. It
 # counts as made only when complete: an interrupted creation is started again.
 ready="$prefix/.aq-prefix-ready"
-if [ ! -f "$ready" ]; then
+if [ "$1" = --create-prefix ]; then
     exec 9>"$prefix.lock"
     flock 9
-    if [ ! -f "$ready" ]; then
-        rm -rf "$prefix"
-        wineboot --init >/dev/null 2>&1
-        # A crash must end the program with an error status for the tests, not wait
-        # in a dialog for someone to close it.
-        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-            >/dev/null 2>&1
-        # Until the server exits the registry may exist only in its memory.
-        wineserver -w
-        touch "$ready"
-    fi
-    flock -u 9
-    exec 9>&-
+    [ -f "$ready" ] && exit 0
+    rm -rf "$prefix"
+    wineboot --init >/dev/null 2>&1
+    # A crash must end the program with an error status for the tests, not wait in a
+    # dialog for someone to close it.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1
+    # Until the server exits the registry may exist only in its memory.
+    wineserver -w
+    touch "$ready"
+    exit 0
+fi
+if [ ! -f "$ready" ]; then
+    # Made by a detached process (its parent is gone at once), so that a caller killed
+    # on a timeout does not take the half-made prefix with it: CMake kills a timed-out
+    # command with all its descendants, and CTest's test discovery allows 5 s while a
+    # new prefix takes about 10. The creation goes on and the next caller finds it done.
+    (setsid bash "$here/wine-run.sh" --create-prefix </dev/null >/dev/null 2>&1 &)
+    waited=0
+    while [ ! -f "$ready" ]; do
+        # The creator holds the lock while it works; a free lock after a moment's grace
+        # without the prefix means that it failed.
+        if [ "$waited" -ge 20 ] && flock -n "$prefix.lock" true; then
+            [ -f "$ready" ] && break
+            echo "the Wine prefix $prefix could not be created (wineboot failed)" >&2
+            exit 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
 fi
 
 if [ "$1" = --prepare ]; then
