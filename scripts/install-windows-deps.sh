@@ -178,15 +178,18 @@ generate_locale() {
 # --- apt's sources: the i386 architecture for Wine, deb-src for libpng ----------------
 mapfile -t missing_toolchain < <(missing_of "${toolchain_packages[@]}")
 mapfile -t missing_wine < <(missing_of "${wine_packages[@]}")
+native=$(dpkg --print-architecture)
+wine_possible=1
+# 32-bit Wine runs only on x86; elsewhere it is never looked for (nor apt asked again).
+if [ "$native" != amd64 ] && [ "$native" != i386 ]; then
+    wine_possible=0
+    missing_wine=()
+fi
 need_update=0
 [ "${#missing_toolchain[@]}" -gt 0 ] && need_update=1
 [ "${#missing_wine[@]}" -gt 0 ] && need_update=1
 
-native=$(dpkg --print-architecture)
-wine_possible=1
-if [ "$native" != amd64 ] && [ "$native" != i386 ]; then
-    wine_possible=0
-elif [ "${#missing_wine[@]}" -gt 0 ] && [ "$native" = amd64 ] &&
+if [ "${#missing_wine[@]}" -gt 0 ] && [ "$native" = amd64 ] &&
     ! grep -qx i386 <<<"$(dpkg --print-foreign-architectures)"; then
     echo "adding the i386 architecture"
     "${as_root[@]}" dpkg --add-architecture i386
@@ -210,11 +213,11 @@ fi
 has_locale || generate_locale
 
 # --- Wine -----------------------------------------------------------------------------
-[ "${#missing_wine[@]}" -eq 0 ] && exit 0
 if [ "$wine_possible" -eq 0 ]; then
-    echo "Wine for 32-bit Windows programs cannot be installed on a $native machine" >&2
+    echo "Wine for 32-bit Windows programs cannot be installed on this $native machine" >&2
     exit 77
 fi
+[ "${#missing_wine[@]}" -eq 0 ] && exit 0
 if ! has_wine_candidate; then
     echo "Wine cannot be installed here: no wine32:i386 package in the apt sources" >&2
     exit 77
