@@ -5,7 +5,8 @@
 #   the cross compiler, a Japanese locale and Wine    scripts/install-windows-deps.sh
 #   libpng (Debian's source) and zlib's MinGW build   build-windows/prefix
 #   GoogleTest and GoogleMock                         build-windows/prefix
-#   the Wine prefix, code page 932                    build-windows/wine
+#   the Wine prefixes, code page 932                  build-windows/wine (X11 driver)
+#                                                     build-windows/wine-headless (null)
 #
 # When Wine cannot be installed here the libraries are still built, and the script says
 # that the Windows programs cannot be run; its exit status is then 77.
@@ -22,7 +23,11 @@ if [ "$wine_status" -ne 0 ] && [ "$wine_status" -ne 77 ]; then exit "$wine_statu
 AQ_SOURCE_CACHE="$windows_build/sources" scripts/build-libpng.sh i686-w64-mingw32 "$prefix"
 scripts/build-googletest.sh "$prefix"
 if [ "$wine_status" -eq 0 ]; then
-    AQ_WINEPREFIX="$windows_build/wine" scripts/wine-run.sh --prepare
+    # Both at once: each takes about 10 s, mostly waiting for Wine's services.
+    AQ_WINEPREFIX="$windows_build/wine" AQ_WINE_GRAPHICS=x11 scripts/wine-run.sh --prepare &
+    x11_prefix=$!
+    AQ_WINEPREFIX="$windows_build/wine" AQ_WINE_GRAPHICS=null scripts/wine-run.sh --prepare
+    wait "$x11_prefix"
 fi
 
 cat <<EOF
@@ -37,7 +42,8 @@ Windows toolchain (i686-w64-mingw32, posix threads, static linking):
 EOF
 if [ "$wine_status" -eq 0 ]; then
     cat <<EOF
-  Wine            $(wine --version), prefix $windows_build/wine (code page 932)
+  Wine            $(wine --version), code page 932, prefixes $windows_build/wine
+                  (with DISPLAY set) and $windows_build/wine-headless (without)
   run a program   scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
 
   cmake -S . -B build-windows/build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake

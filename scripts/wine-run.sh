@@ -6,11 +6,18 @@
 #   scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
 #   scripts/wine-run.sh --prepare      only create the prefix (about 10 s, once)
 #
-# The exit status is the program's (Wine passes on its low 8 bits). The cross toolchain
-# (cmake/mingw-i686.cmake) makes this CTest's emulator for every Windows program.
+# The exit status is the program's low 8 bits (Wine turns a non-zero code whose low 8
+# bits are zero into 1). The cross toolchain (cmake/mingw-i686.cmake) makes this CTest's
+# emulator for every Windows program.
 #
-# AQ_WINEPREFIX   the prefix (default: build-windows/wine in this checkout)
-# AQ_WINEDEBUG    Wine's debug channels (default: -all)
+# Windows need a display driver. With DISPLAY set, Wine's X11 driver shows them there;
+# without it the programs run in a second prefix whose driver is Wine's null one: windows
+# are created and receive messages, but nothing is shown (as Qt's offscreen platform).
+#
+# AQ_WINEPREFIX      the prefix (default: build-windows/wine in this checkout); the
+#                    headless one is the same path with "-headless" appended
+# AQ_WINE_GRAPHICS   x11 or null, to choose the driver whatever DISPLAY says
+# AQ_WINEDEBUG       Wine's debug channels (default: -all)
 set -euo pipefail
 
 case "${1:-}" in
@@ -28,6 +35,20 @@ repository=$(dirname "$here")
 prefix=${AQ_WINEPREFIX:-$repository/build-windows/wine}
 mkdir -p "$(dirname "$prefix")"
 prefix="$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")"
+
+graphics=${AQ_WINE_GRAPHICS:-}
+if [ -z "$graphics" ]; then
+    if [ -n "${DISPLAY:-}" ]; then graphics=x11; else graphics=null; fi
+fi
+case "$graphics" in
+x11) ;;
+null) prefix="$prefix-headless" ;;
+*)
+    echo "AQ_WINE_GRAPHICS must be x11 or null, not '$graphics'" >&2
+    exit 2
+    ;;
+esac
+export AQ_WINE_GRAPHICS=$graphics
 
 export WINEPREFIX=$prefix
 export WINEARCH=win32
@@ -56,6 +77,10 @@ if [ "$1" = --create-prefix ]; then
     # dialog for someone to close it.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         >/dev/null 2>&1
+    if [ "$graphics" = null ]; then
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f \
+            >/dev/null 2>&1
+    fi
     # Until the server exits the registry may exist only in its memory.
     wineserver -w
     touch "$ready"
@@ -82,7 +107,7 @@ if [ ! -f "$ready" ]; then
 fi
 
 if [ "$1" = --prepare ]; then
-    echo "Wine prefix: $prefix"
+    echo "Wine prefix: $prefix ($graphics driver)"
     exit 0
 fi
 exec wine "$@"
