@@ -8,7 +8,8 @@ BENCH_BUILD ?= build-bench
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench bench-startup format format-check clean fuzz fuzz-ci memcheck
+.PHONY: all deps configure build run test bench bench-startup format format-check clean fuzz fuzz-ci memcheck \
+	windows-toolchain
 
 all: build
 
@@ -56,6 +57,11 @@ bench-startup:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target first_frame_viewer first_frame_menu first_frame_plain
 	/usr/bin/python3 bench/startup/startup_bench.py $(BENCH_BUILD)
+
+# The 32-bit Windows cross toolchain, its libraries and Wine, into build-windows/
+# (scripts/windows-toolchain.sh); exit status 77 when Wine cannot be installed here.
+windows-toolchain: deps
+	JOBS=$(JOBS) scripts/windows-toolchain.sh
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
