@@ -38,6 +38,9 @@ PathSyntax ActivePathSyntax() {
 void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned style) {
     Recorder.calls.push_back("ShowMessageBox");
     Recorder.boxes.push_back({owner, caption, text, style});
+    if (Recorder.onBox) {
+        Recorder.onBox(Recorder.boxes.back());
+    }
 }
 
 DrawingContext GetWindowContext(WindowHandle /*window*/) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,8 @@ struct PlatformDrop {
 
 struct RecordingPlatform {
     std::vector<RecordedBox> boxes;
+    // Runs as each box is shown, for a test that looks at the state the box is shown in.
+    std::function<void(const RecordedBox&)> onBox;
     std::vector<std::string> calls;
     int codePage = kCodePageUtf8;
     PathSyntax pathSyntax = PathSyntax::Posix;
