@@ -141,8 +141,7 @@ TEST(QgfProcesses, AKilledWorkerOrProgramLeavesNoUnfinishedFile) {
             EXPECT_EQ(run.out, "") << c.name;
             EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"large.BMP", "large.QGF"}))
                 << c.name;
-            EXPECT_EQ(ReadBytes(dir.File("large.BMP")), FromText("the previous picture"))
-                << c.name;
+            EXPECT_EQ(ReadBytes(dir.File("large.BMP")), FromText("the previous picture")) << c.name;
             EXPECT_EQ(temporary.Entries(), std::vector<std::string>{}) << c.name;
         }
         EXPECT_TRUE(caught) << c.name << ": no save was ever caught under way";
@@ -158,22 +157,22 @@ TEST(QgfProcesses, ASecondInterruptionEndsTheRunAtOnce) {
     const Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 200, 200));
     long long firstAt = -1;
     bool second = false;
-    const QgfRun run = RunQgf(
-        {"bmp", "-"}, QgfOptions()
-                          .Input(std::string(qgf.begin(), qgf.end()))
-                          .Setting("TMPDIR=" + temporary.path())
-                          .HoldStreams()
-                          .Timeout(60000)
-                          .Watch([&](QgfMoment& moment) {
-                              if (firstAt < 0 && moment.outputWaiting) {
-                                  kill(-moment.pid, SIGINT);
-                                  firstAt = moment.elapsedMs;
-                              } else if (firstAt >= 0 && !second &&
-                                         moment.elapsedMs - firstAt >= 300) {
-                                  kill(-moment.pid, SIGINT);  // still running: the file goes on
-                                  second = true;
-                              }
-                          }));
+    const QgfRun run =
+        RunQgf({"bmp", "-"},
+               QgfOptions()
+                   .Input(std::string(qgf.begin(), qgf.end()))
+                   .Setting("TMPDIR=" + temporary.path())
+                   .HoldStreams()
+                   .Timeout(60000)
+                   .Watch([&](QgfMoment& moment) {
+                       if (firstAt < 0 && moment.outputWaiting) {
+                           kill(-moment.pid, SIGINT);
+                           firstAt = moment.elapsedMs;
+                       } else if (firstAt >= 0 && !second && moment.elapsedMs - firstAt >= 300) {
+                           kill(-moment.pid, SIGINT);  // still running: the file goes on
+                           second = true;
+                       }
+                   }));
     EXPECT_TRUE(second);
     EXPECT_EQ(run.termSignal, SIGINT);
     EXPECT_FALSE(run.outlived);

@@ -82,7 +82,7 @@ TEST_F(QgfTest, HelpAndVersionAnswerOnStandardOutput) {
         const QgfRun run = RunQgf(arguments);
         EXPECT_EQ(run.exitCode, 0) << arguments[0];
         for (const char* word : {"Usage: qgf", "bmp", "png", "make", "info", "-o DIR", "-j N",
-                                 "temporary file", "Exit status"}) {
+                                 "temporary file", "Exit status", "\\x1b"}) {
             EXPECT_NE(run.out.find(word), std::string::npos) << word;
         }
         EXPECT_EQ(run.err, "");
