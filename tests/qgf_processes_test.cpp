@@ -5,8 +5,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,22 +32,6 @@ Bytes FromText(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-// Waits until the process has ended (a zombie that its parent has not collected yet, or
-// gone); false when it has not after some seconds.
-bool AwaitEnd(pid_t pid) {
-    for (int look = 0; look < 1000; ++look) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)),
-                               std::istreambuf_iterator<char>());
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos || text.compare(close, 3, ") Z") == 0) {
-            return true;
-        }
-        usleep(10000);
-    }
-    return false;
-}
-
 enum class Victim { Worker, Program };
 
 struct KillCase {
@@ -57,6 +39,20 @@ struct KillCase {
     Victim victim;
     bool standardStreams;  // the image comes on standard input and goes to standard output
 };
+
+// Whether the file that the save replaces when it is complete is still the one from before
+// it: the previous output, or the empty file that stands for standard output's copy.
+bool TargetAsBefore(const KillCase& c, const TempDir& dir, const TempDir& temporary) {
+    if (!c.standardStreams) {
+        return ReadBytes(dir.File("large.BMP")) == FromText("the previous picture");
+    }
+    for (const std::string& name : temporary.Entries()) {
+        if (StartsWith(name, "qgf-output-")) {
+            return ReadBytes(temporary.File(name)).empty();
+        }
+    }
+    return false;
+}
 
 // One run in which the victim is killed while the worker saves. `caught` tells whether it
 // was: on a busy machine the save can be over before the test gets to look, and the run
@@ -79,14 +75,16 @@ QgfRun KillMidSave(const KillCase& c, const Bytes& large, const TempDir& dir,
                 if (looked || !StartsWith(name, ".aqview-")) {
                     continue;
                 }
-                // The writer has made its temporary file. Stopped, the worker cannot go on;
-                // if the file is still there, the save is under way.
+                // The writer has made its temporary file. Once the worker has stopped, it
+                // cannot go on; if its target is still as it was, the save is under way.
                 looked = true;
                 const std::vector<pid_t> workers = ChildrenOf(moment.pid);
+                bool stopped = !workers.empty();
                 for (const pid_t worker : workers) {
                     kill(worker, SIGSTOP);
+                    stopped = AwaitState(worker, "T") && stopped;
                 }
-                caught = !workers.empty() && access((folder + "/" + name).c_str(), F_OK) == 0;
+                caught = stopped && TargetAsBefore(c, dir, temporary);
                 if (caught && c.victim == Victim::Worker) {
                     for (const pid_t worker : workers) {
                         kill(worker, SIGKILL);
@@ -95,7 +93,7 @@ QgfRun KillMidSave(const KillCase& c, const Bytes& large, const TempDir& dir,
                     // The worker goes on only once qgf has ended, so that what it does then
                     // is what is tested, however long a busy machine takes over the end.
                     kill(moment.pid, SIGKILL);
-                    EXPECT_TRUE(AwaitEnd(moment.pid)) << c.name;
+                    EXPECT_TRUE(AwaitState(moment.pid, "Z")) << c.name;
                 }
                 for (const pid_t worker : workers) {
                     kill(worker, SIGCONT);

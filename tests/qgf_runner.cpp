@@ -13,8 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -325,6 +324,30 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+namespace {
+
+// The state and parent of a process from /proc, read with plain calls: the process can end
+// while it is read. false when it is gone.
+bool ReadProcessStat(const char* pid, char& state, long& parent) {
+    const int fd = open((std::string("/proc/") + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[1024];
+    const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (got <= 0) {
+        return false;
+    }
+    // "pid (name) state ppid ...": the name may hold anything, so read behind its end.
+    const std::string text(buffer, static_cast<size_t>(got));
+    const size_t close = text.rfind(')');
+    return close != std::string::npos &&
+           std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) == 2;
+}
+
+}  // namespace
+
 std::vector<pid_t> ChildrenOf(pid_t pid) {
     std::vector<pid_t> children;
     DIR* proc = opendir("/proc");
@@ -334,23 +357,26 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
     while (const dirent* entry = readdir(proc)) {
         char* end = nullptr;
         const long candidate = std::strtol(entry->d_name, &end, 10);
-        if (candidate <= 0 || *end != '\0') {
-            continue;
-        }
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        // "pid (name) state ppid ...": the name may hold anything, so read behind its end.
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(text.substr(close + 1));
         char state = 0;
         long parent = 0;
-        if (fields >> state >> parent && parent == pid) {
+        if (candidate > 0 && *end == '\0' && ReadProcessStat(entry->d_name, state, parent) &&
+            parent == pid) {
             children.push_back(static_cast<pid_t>(candidate));
         }
     }
     closedir(proc);
     return children;
+}
+
+bool AwaitState(pid_t pid, const char* states) {
+    for (int look = 0; look < 1000; ++look) {
+        char state = 0;
+        long parent = 0;
+        if (!ReadProcessStat(std::to_string(pid).c_str(), state, parent) ||
+            std::strchr(states, state) != nullptr) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
 }

@@ -118,3 +118,7 @@ std::vector<std::string> Lines(const std::string& text);
 
 // The processes whose parent is `pid`.
 std::vector<pid_t> ChildrenOf(pid_t pid);
+
+// Waits until the process is in one of `states` (as /proc shows them: "T" stopped, "Z"
+// ended but not yet collected) or gone; false when it is not after some seconds.
+bool AwaitState(pid_t pid, const char* states);
