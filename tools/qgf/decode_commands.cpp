@@ -67,6 +67,8 @@ bool SaveToStandardOutput() {
         return false;
     }
     close(placeholder);
+    // Should the process die while the writer reports a failure, this empty file still has
+    // its name; the pid in it lets whoever outlives the process remove it.
     if (SaveBmp(ViewSettings.mainWindow, name.c_str(), &Surface) != 1) {
         unlink(name.c_str());
         return false;
