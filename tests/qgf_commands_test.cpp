@@ -56,17 +56,28 @@ class StandardOutputOn {
     int saved_;
 };
 
+// What the watched folder held whenever a box was open.
+const TempDir* watchedFolder = nullptr;
+std::vector<std::vector<std::string>> atBoxes;
+
+void LookAtTheFolder() {
+    atBoxes.push_back(watchedFolder->Entries());
+}
+
 class QgfCommandTest : public CoreTest {
   protected:
-    // Records what `folder` holds whenever a box is shown.
-    void LookAtEachBox(const TempDir& folder) {
-        Recorder.onBox = [this, &folder](const RecordedBox&) {
-            atBoxes.push_back(folder.Entries());
-        };
+    void TearDown() override {
+        watchedFolder = nullptr;
+        atBoxes.clear();
+        CoreTest::TearDown();
+    }
+    static void LookAtEachBox(const TempDir& folder) {
+        watchedFolder = &folder;
+        atBoxes.clear();
+        Recorder.whileBoxIsOpen = LookAtTheFolder;
     }
 
     TempDir dir;
-    std::vector<std::vector<std::string>> atBoxes;
 };
 
 TEST_F(QgfCommandTest, AFailedWriteRemovesTheUnfinishedFileBeforeItsBox) {
@@ -82,7 +93,6 @@ TEST_F(QgfCommandTest, AFailedWriteRemovesTheUnfinishedFileBeforeItsBox) {
     };
     for (const auto& c : cases) {
         ResetRecorder();
-        atBoxes.clear();
         WriteBytes(dir.File("photo.in"), c.input);
         LookAtEachBox(dir);
         const Job job = {dir.File("photo.in"), dir.File(c.output), ""};

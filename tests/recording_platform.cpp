@@ -38,8 +38,8 @@ PathSyntax ActivePathSyntax() {
 void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned style) {
     Recorder.calls.push_back("ShowMessageBox");
     Recorder.boxes.push_back({owner, caption, text, style});
-    if (Recorder.onBox) {
-        Recorder.onBox(Recorder.boxes.back());
+    if (Recorder.whileBoxIsOpen != nullptr) {
+        Recorder.whileBoxIsOpen();
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,8 +98,9 @@ struct PlatformDrop {
 
 struct RecordingPlatform {
     std::vector<RecordedBox> boxes;
-    // Runs as each box is shown, for a test that looks at the state the box is shown in.
-    std::function<void(const RecordedBox&)> onBox;
+    // Called while a box is open, after it was recorded: what the user could see (or a
+    // process that dies in its report would leave) at that moment.
+    void (*whileBoxIsOpen)() = nullptr;
     std::vector<std::string> calls;
     int codePage = kCodePageUtf8;
     PathSyntax pathSyntax = PathSyntax::Posix;
