@@ -17,8 +17,9 @@ std::string StreamCopyPattern(const char* kind);
 bool IsStreamCopyOf(const char* name, long pid);
 
 // Removes from the folder open as `folder` every file that process `pid` left in it.
-// Only system calls and comparisons of names, into no allocation: it may run in a signal
-// handler.
+// Only system calls and comparisons of names (the writer's test formats the pid into a
+// buffer on the stack), with no allocation and no lock, so that a worker may run it from
+// a signal handler.
 void RemoveLeftoversIn(int folder, long pid);
 
 // Removes what process `pid` can have left while it worked on `job`: beside the job's output
