@@ -1,6 +1,8 @@
 // qgf's output names: the input split as the viewer's save names split paths, and the
 // run's plan that keeps outputs from replacing inputs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -47,6 +49,29 @@ TEST(RunPlan, RefusesOutputsThatAreInputsOrWrittenTwice) {
     EXPECT_EQ(jobs[4].refusal, "");
     const std::vector<Job> info = PlanJobs({dir.File("a.QGF"), dir.File("a.QGF")}, "", nullptr);
     EXPECT_EQ(info[1].refusal, "");  // info writes nothing, so nothing can be replaced
+}
+
+TEST(RunPlan, ComparesOutputsByTheirFolderAndNameOrWithoutAFolderByTheirText) {
+    ResetRecorder();
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("b").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(dir.File("a").c_str(), dir.File("l").c_str()), 0);
+    const std::vector<Job> jobs = PlanJobs(
+        {dir.File("a/p.QGF"), dir.File("b/p.QGF"), dir.File("a/q.QGF"), dir.File("l/p.qgf"),
+         dir.File("none/p.QGF"), dir.File("none/./p.qgf"), dir.File("none/other/../p.QGF")},
+        "", ".BMP");
+    ASSERT_EQ(jobs.size(), 7u);
+    for (size_t i : {0, 1, 2, 4}) {
+        EXPECT_EQ(jobs[i].refusal, "") << i;
+    }
+    EXPECT_EQ(jobs[3].refusal, "output [" + dir.File("l/p.BMP") + "] is already written from [" +
+                                   dir.File("a/p.QGF") + "]");
+    // No such folder: only the normalised text is left, which still knows "." and "..".
+    EXPECT_EQ(jobs[5].refusal, "output [" + dir.File("none/./p.BMP") +
+                                   "] is already written from [" + dir.File("none/p.QGF") + "]");
+    EXPECT_EQ(jobs[6].refusal, "output [" + dir.File("none/other/../p.BMP") +
+                                   "] is already written from [" + dir.File("none/p.QGF") + "]");
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include "tests/qgf_runner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -30,13 +34,87 @@ Terminal OpenTerminal() {
     return terminal;
 }
 
-// A run that takes longer than this has hung; it is ended and the test sees a signal.
-constexpr long long kTimeoutMs = 120000;
+// How long the program's other processes may keep its streams open after it has ended.
+constexpr long long kOutliveMs = 5000;
 
 long long NowMs() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// The folder's creations and removals, as inotify reports them.
+class FolderWatch {
+  public:
+    explicit FolderWatch(const std::string& folder) {
+        if (folder.empty()) {
+            return;
+        }
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_DELETE) < 0) {
+            throw std::runtime_error("cannot watch " + folder);
+        }
+    }
+    ~FolderWatch() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    int fd() const { return fd_; }
+
+    void Collect(QgfMoment& moment) {
+        alignas(inotify_event) char buffer[16384];
+        ssize_t got;
+        while (fd_ >= 0 && (got = read(fd_, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) {
+                    (event->mask & IN_CREATE ? moment.created : moment.removed)
+                        .push_back(event->name);
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+struct Stream {
+    int fd;
+    std::string* text;
+    bool open;
+};
+
+// Reads what the stream has now; closes it at its end (all writers gone; a terminal gives
+// EIO then).
+void Drain(Stream& stream) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(stream.fd, buffer, sizeof buffer);
+        if (n > 0) {
+            stream.text->append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            stream.open = false;
+        }
+        return;
+    }
+}
+
+bool HasWaitingBytes(int fd) {
+    pollfd look = {fd, POLLIN, 0};
+    return poll(&look, 1, 0) == 1 && (look.revents & POLLIN) != 0;
+}
+
+bool HungUp(int fd) {
+    pollfd look = {fd, POLLIN, 0};
+    return poll(&look, 1, 0) == 1 && (look.revents & POLLHUP) != 0;
 }
 
 }  // namespace
@@ -56,11 +134,13 @@ QgfRun RunQgf(const std::vector<std::string>& arguments, const QgfOptions& optio
     if (options.errTerminal) {
         errTerminal = OpenTerminal();
     }
+    FolderWatch folderWatch(options.watchedFolder);
     std::vector<std::string> argv = {AQ_QGF_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
 
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
         if (options.fileSizeLimit != 0) {
             const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
                                   static_cast<rlim_t>(options.fileSizeLimit)};
@@ -91,6 +171,7 @@ QgfRun RunQgf(const std::vector<std::string>& arguments, const QgfOptions& optio
         execv(pointers[0], pointers.data());
         _exit(127);
     }
+    setpgid(pid, pid);  // also here, so that no signal to the group can come before it exists
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -112,11 +193,6 @@ QgfRun RunQgf(const std::vector<std::string>& arguments, const QgfOptions& optio
     } else {
         fcntl(inWrite, F_SETFL, O_NONBLOCK);
     }
-    struct Stream {
-        int fd;
-        std::string* text;
-        bool open;
-    };
     Stream streams[2] = {
         {options.outTerminal ? outTerminal.primary : out[0], &run.out, !options.outputClosed},
         {options.errTerminal ? errTerminal.primary : err[0], &run.err, true}};
@@ -128,19 +204,21 @@ QgfRun RunQgf(const std::vector<std::string>& arguments, const QgfOptions& optio
     size_t written = 0;
     const long long start = NowMs();
     bool signalled = options.signalAfterMs == 0;
-    bool exited = false;
+    bool held = options.holdStreams;
     int status = 0;
-    // A terminal gives no end of file while the program lives, so its end is watched too:
-    // once it has ended, what is left is read and the streams are done.
-    while (streams[0].open || streams[1].open) {
+    // While the program runs: feed standard input, read its streams, let the watcher look.
+    for (;;) {
         std::vector<pollfd> fds;
         for (const Stream& stream : streams) {
-            if (stream.open) {
+            if (stream.open && !held) {
                 fds.push_back({stream.fd, POLLIN, 0});
             }
         }
         if (inWrite >= 0 && written < options.input.size()) {
             fds.push_back({inWrite, POLLOUT, 0});
+        }
+        if (folderWatch.fd() >= 0) {
+            fds.push_back({folderWatch.fd(), POLLIN, 0});
         }
         poll(fds.data(), fds.size(), 20);
         const long long elapsed = NowMs() - start;
@@ -148,8 +226,8 @@ QgfRun RunQgf(const std::vector<std::string>& arguments, const QgfOptions& optio
             kill(pid, options.signalToSend);
             signalled = true;
         }
-        if (elapsed > kTimeoutMs && !exited) {
-            kill(pid, SIGKILL);
+        if (elapsed > options.timeoutMs) {
+            kill(-pid, SIGKILL);
         }
         if (inWrite >= 0 && written < options.input.size()) {
             const ssize_t n =
@@ -164,21 +242,55 @@ QgfRun RunQgf(const std::vector<std::string>& arguments, const QgfOptions& optio
             }
         }
         for (Stream& stream : streams) {
-            char buffer[65536];
-            ssize_t n;
-            while (stream.open && (n = read(stream.fd, buffer, sizeof buffer)) > 0) {
-                stream.text->append(buffer, static_cast<size_t>(n));
-            }
-            if (stream.open && (n == 0 || (errno != EAGAIN && errno != EINTR) || exited)) {
-                stream.open = false;
+            if (stream.open && !held) {
+                Drain(stream);
             }
         }
-        if (!exited && waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;  // one more round reads what is left
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            break;
+        }
+        if (options.watcher) {
+            QgfMoment moment;
+            moment.pid = pid;
+            moment.elapsedMs = elapsed;
+            moment.outputWaiting = streams[0].open && HasWaitingBytes(streams[0].fd);
+            folderWatch.Collect(moment);
+            options.watcher(moment);
+            held = held && !moment.releaseStreams;
         }
     }
-    if (!exited) {
-        waitpid(pid, &status, 0);
+    // The program has ended; whatever else of it holds its streams must end soon too. Held
+    // streams are only looked at, so that a writer blocked on them stays blocked.
+    const long long ended = NowMs();
+    for (;;) {
+        bool open = false;
+        for (Stream& stream : streams) {
+            if (stream.open && !held) {
+                Drain(stream);
+            }
+            open = open || (stream.open && !(held && HungUp(stream.fd)));
+        }
+        if (!open) {
+            break;
+        }
+        if (NowMs() - ended > kOutliveMs) {
+            run.outlived = true;
+            kill(-pid, SIGKILL);
+            held = false;
+            for (Stream& stream : streams) {
+                while (stream.open) {
+                    Drain(stream);
+                    poll(nullptr, 0, 10);
+                }
+            }
+            break;
+        }
+        poll(nullptr, 0, 10);
+    }
+    for (Stream& stream : streams) {
+        if (stream.open) {
+            Drain(stream);  // a held stream, whose writers are all gone
+        }
     }
     closeInput();
     for (const int fd : {out[0], err[0], outTerminal.primary, errTerminal.primary}) {
@@ -210,4 +322,61 @@ std::vector<std::string> Lines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+namespace {
+
+// The state and parent of a process from /proc, read with plain calls: the process can end
+// while it is read. false when it is gone.
+bool ReadProcessStat(const char* pid, char& state, long& parent) {
+    const int fd = open((std::string("/proc/") + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[1024];
+    const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (got <= 0) {
+        return false;
+    }
+    // "pid (name) state ppid ...": the name may hold anything, so read behind its end.
+    const std::string text(buffer, static_cast<size_t>(got));
+    const size_t close = text.rfind(')');
+    return close != std::string::npos &&
+           std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) == 2;
+}
+
+}  // namespace
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) {
+        return children;
+    }
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long candidate = std::strtol(entry->d_name, &end, 10);
+        char state = 0;
+        long parent = 0;
+        if (candidate > 0 && *end == '\0' && ReadProcessStat(entry->d_name, state, parent) &&
+            parent == pid) {
+            children.push_back(static_cast<pid_t>(candidate));
+        }
+    }
+    closedir(proc);
+    return children;
+}
+
+bool AwaitState(pid_t pid, const char* states) {
+    for (int look = 0; look < 1000; ++look) {
+        char state = 0;
+        long parent = 0;
+        if (!ReadProcessStat(std::to_string(pid).c_str(), state, parent) ||
+            std::strchr(states, state) != nullptr) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 // The qgf program, run as a user runs it: its conventions, each command, its failures,
 // and the round trips between PNG, QGF and BMP.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,18 @@ Bytes FromText(const std::string& text) {
 bool Exists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
+}
+
+// The control bytes of a text, but for those it holds as its own layout.
+std::string ControlBytesIn(const std::string& text, const std::string& layout) {
+    std::string found;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 || byte == 0x7F) && layout.find(c) == std::string::npos) {
+            found += c;
+        }
+    }
+    return found;
 }
 
 // A QGF file whose image data ends early: the loader fails with a decoder box.
@@ -68,7 +82,7 @@ TEST_F(QgfTest, HelpAndVersionAnswerOnStandardOutput) {
         const QgfRun run = RunQgf(arguments);
         EXPECT_EQ(run.exitCode, 0) << arguments[0];
         for (const char* word : {"Usage: qgf", "bmp", "png", "make", "info", "-o DIR", "-j N",
-                                 "temporary file", "Exit status"}) {
+                                 "temporary file", "Exit status", "\\x1b"}) {
             EXPECT_NE(run.out.find(word), std::string::npos) << word;
         }
         EXPECT_EQ(run.err, "");
@@ -76,6 +90,17 @@ TEST_F(QgfTest, HelpAndVersionAnswerOnStandardOutput) {
     const QgfRun version = RunQgf({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "qgf (Amber Quill View) 0.1.0\n");
+}
+
+TEST_F(QgfTest, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"make", "-h"}}) {
+        const QgfRun run = RunQgf(arguments, QgfOptions().OutputTo("/dev/full"));
+        EXPECT_EQ(run.exitCode, 1) << arguments[0];
+        EXPECT_EQ(Lines(run.err), std::vector<std::string>{"qgf: cannot write to standard "
+                                                           "output: No space left on device"})
+            << arguments[0];
+    }
 }
 
 struct UsageCase {
@@ -113,6 +138,57 @@ TEST_F(QgfTest, UsageErrorsExitWithTwoAndConvertNothing) {
         EXPECT_EQ(lines[1], "Try 'qgf --help'.");
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.QGF"});
+}
+
+// Names can hold any byte but '/' and NUL. Whatever qgf prints of one shows its control
+// characters escaped, so that none reaches the terminal to act there.
+TEST_F(QgfTest, ControlCharactersInNamesAreShownEscaped) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"esc\x1b[31mred", "esc\\x1b[31mred"},
+        {"tab\there", "tab\\x09here"},
+        {"line\nbreak\r", "line\\x0abreak\\x0d"},
+        {"bell\a del\x7f", "bell\\x07 del\\x7f"},
+        {"c1 csi \xc2\x9b in UTF-8", "c1 csi \\xc2\\x9b in UTF-8"},
+        {"lone byte \x9b", "lone byte \\x9b"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"cut \xe3\x81", "cut \\xe3\\x81"},
+        {"back\\slash", "back\\\\slash"},
+        {"kana \xe3\x81\x82 and \xc2\xa0 kept", "kana \xe3\x81\x82 and \xc2\xa0 kept"},
+    };
+    std::vector<std::string> bmp = {"bmp", "-j", "1"};
+    std::vector<std::string> info = {"info"};
+    std::vector<std::string> png = {"png"};
+    std::vector<std::string> shownErrors;
+    std::vector<std::string> shownInfo;
+    std::vector<std::string> shownMissing;
+    for (const auto& c : cases) {
+        const std::string file = dir.File(std::string(c.name) + ".QGF");
+        WriteBytes(file, FromText("not an image at all, but long enough"));
+        bmp.push_back(file);
+        info.push_back(file);
+        png.push_back(dir.File(std::string(c.name) + " missing"));
+        const std::string shown = dir.File(std::string(c.shown) + ".QGF");
+        shownErrors.push_back(shown + ": Ambre Quill View: Error : header id error");
+        shownInfo.push_back(shown + "\t-\t-\t-\t-\t-\tError : header id error");
+        const std::string missing = dir.File(std::string(c.shown) + " missing");
+        shownMissing.push_back(
+            missing + ": Ambre Quill View: File Not Found : at open read file [" + missing + "]");
+    }
+    const QgfRun converted = RunQgf(bmp);
+    EXPECT_EQ(Lines(converted.err), shownErrors);
+    const QgfRun listed = RunQgf(info);
+    EXPECT_EQ(Lines(listed.out), shownInfo);
+    const QgfRun opened = RunQgf(png);
+    EXPECT_EQ(Lines(opened.err), shownMissing);
+    const QgfRun typed = RunQgf({"\x1b]0;owned\x07", "x"});
+    EXPECT_EQ(Lines(typed.err)[0], "qgf: unknown command '\\x1b]0;owned\\x07'");
+    for (const QgfRun* run : {&converted, &opened, &typed}) {
+        EXPECT_EQ(ControlBytesIn(run->err, "\n"), "") << run->err;
+    }
+    EXPECT_EQ(ControlBytesIn(listed.out, "\n\t"), "") << listed.out;
 }
 
 TEST_F(QgfTest, ABatchGoesOnPastFailuresWithOneLineEachAndExitsWithOne) {
@@ -231,6 +307,42 @@ TEST_F(QgfTest, TwoInputsOfOneOutputNameConvertOnlyTheFirst) {
                                        dir.File("out/photo.BMP") + "] is already written from [" +
                                        first + "]"});
     EXPECT_EQ(ReadBytes(dir.File("out/photo.BMP")), ViewerBmp(first));
+}
+
+// Two names of one output are one output, however the second reaches it.
+TEST_F(QgfTest, AnOutputReachedUnderAnotherNameIsStillWrittenOnlyOnce) {
+    const struct {
+        const char* name;
+        const char* second;  // the second input, relative to the test's folder
+        const char* secondOutput;
+    } cases[] = {
+        // l is a link to the folder a.
+        {"folderThroughALink", "l/photo.qgf", "l/photo.BMP"},
+        // b/photo.BMP is a link to a/photo.BMP, which the writer replaces through it.
+        {"outputThroughALink", "b/photo.QGF", "b/photo.BMP"},
+        {"otherSpelling", "a/../l/./photo.qgf", "a/../l/./photo.BMP"},
+    };
+    for (const auto& c : cases) {
+        TempDir here;
+        ASSERT_EQ(mkdir(here.File("a").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(here.File("b").c_str(), 0755), 0);
+        ASSERT_EQ(symlink("a", here.File("l").c_str()), 0);
+        ASSERT_EQ(symlink("../a/photo.BMP", here.File("b/photo.BMP").c_str()), 0);
+        const std::string first = here.File("a/photo.QGF");
+        WriteBytes(first, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 3, 3)));
+        WriteBytes(here.File("a/photo.qgf"), EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 4)));
+        WriteBytes(here.File("b/photo.QGF"), EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 6, 2)));
+        // The second given relative to the folder qgf runs in, the first absolute.
+        const QgfRun run =
+            RunQgf({"bmp", "-j", "1", first, c.second}, QgfOptions().In(here.path()));
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_EQ(Lines(run.err),
+                  std::vector<std::string>{std::string(c.second) +
+                                           ": Ambre Quill View: Error : output [" + c.secondOutput +
+                                           "] is already written from [" + first + "]"})
+            << c.name;
+        EXPECT_EQ(ReadBytes(here.File("a/photo.BMP")), ViewerBmp(first)) << c.name;
+    }
 }
 
 // The counter on a terminal is redrawn in place and taken away before every other line.
@@ -476,6 +588,94 @@ TEST_F(QgfTest, OutputsGoBesideTheInputOrIntoTheDirectoryOfO) {
     // A relative name stays relative to where qgf runs.
     EXPECT_EQ(RunQgf({"make", "my.photo.v2.png"}, QgfOptions().In(dir.File("out"))).exitCode, 0);
     EXPECT_TRUE(Exists(dir.File("out/my.photo.v2.QGF")));
+}
+
+// Only regular files hold images, and qgf reads a pipe only through "-": anything else
+// named fails as a file that cannot be opened, without waiting for it.
+TEST_F(QgfTest, InputsThatAreNoRegularFilesFailAsFilesThatCannotBeOpened) {
+    const std::string fifo = dir.File("pipe.in");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);  // no writer ever comes
+    ASSERT_EQ(mkdir(dir.File("folder.in").c_str(), 0755), 0);
+    const std::string inputs[] = {fifo, dir.File("folder.in"), "/dev/zero"};
+    for (const char* command : {"png", "make", "info"}) {
+        for (const std::string& input : inputs) {
+            std::vector<std::string> arguments = {command, input};
+            if (std::strcmp(command, "info") != 0) {
+                arguments.insert(arguments.begin() + 1, {"-o", dir.path()});  // not into /dev
+            }
+            const QgfRun run = RunQgf(arguments, QgfOptions().Timeout(10000));
+            EXPECT_EQ(run.exitCode, 1) << command << " " << input;
+            const std::string box = "File Not Found : at open read file [" + input + "]";
+            EXPECT_EQ(Lines(run.err),
+                      std::vector<std::string>{input + ": Ambre Quill View: " + box})
+                << command << " " << input;
+            if (std::strcmp(command, "info") == 0) {
+                EXPECT_EQ(run.out, input + "\t-\t-\t-\t-\t-\t" + box + "\n");
+            }
+        }
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder.in", "pipe.in"}));
+}
+
+// Every file below `root`, folders included, by path.
+std::vector<std::string> Tree(const std::string& root) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// A chain of new folders from `root` on, whose path is `length` bytes long.
+std::string DeepFolder(const std::string& root, size_t length) {
+    std::string path = root;
+    EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+    while (path.size() + 1 < length) {
+        path += "/" + std::string(std::min<size_t>(200, length - path.size() - 1), 'd');
+        EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path.size();
+    }
+    return path;
+}
+
+// A path that no buffer or system call takes whole is refused before anything is written:
+// cutting it would put the output into another folder, or under another name.
+TEST_F(QgfTest, AnOutputPathTooLongToKeepWholeIsRefusedAndNothingIsWritten) {
+    const std::string deep = DeepFolder(dir.File("in"), 1100);
+    const std::string inDeep = deep + "/photo.QGF";
+    const std::string outDeep = DeepFolder(dir.File("out"), PATH_MAX - 100);
+    const std::string longBase = dir.File(std::string(140, 'b') + ".QGF");
+    const std::string longName = dir.File(std::string(253, 'n') + ".Q");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string refusal;
+    } cases[] = {
+        {"inputFolderBeyondPathBuffer", {"bmp"}, inDeep, "path too long [" + inDeep + "]"},
+        {"outputFolderAndNameBeyondPathMax",
+         {"png", "-o", outDeep},
+         longBase,
+         "output path too long [" + outDeep + "/" + std::string(140, 'b') + ".png]"},
+        {"nameBeyondNameMax",
+         {"bmp"},
+         longName,
+         "output name too long [" + dir.File(std::string(253, 'n') + ".BMP") + "]"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(c.input, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 3, 3)));
+        const std::vector<std::string> before = Tree(dir.path());
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(c.input);
+        const QgfRun run = RunQgf(arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        // The box shows as much of the detail as its message text holds.
+        const std::string detail = c.refusal.substr(0, kMessageTextSize - 1);
+        EXPECT_EQ(Lines(run.err),
+                  std::vector<std::string>{c.input + ": Ambre Quill View: Error : " + detail})
+            << c.name;
+        EXPECT_EQ(Tree(dir.path()), before) << c.name;
+    }
 }
 
 TEST_F(QgfTest, StandardInputAndOutputTakeTheFileThroughPipes) {

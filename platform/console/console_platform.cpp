@@ -2,9 +2,12 @@
 // and bitmaps live in plain memory.
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/console/console_messages.h"
+#include "platform/console/visible_text.h"
 #include "platform/memory_dib.h"
 #include "platform/platform.h"
 
@@ -14,18 +17,15 @@ PlatformContext screenContext = {nullptr, nullptr};
 std::string messageSubject;
 std::string lastMessage;
 
-// The text on one line: line breaks inside become spaces, those at the end go.
+// The text on one line of a terminal. The line breaks that end it are layout and go; any
+// other control character, such as one in a file's name, is shown escaped, so that nothing
+// in a message can move the cursor or begin a line of its own.
 std::string OneLine(const char* text) {
-    std::string line = text;
+    std::string_view line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.pop_back();
+        line.remove_suffix(1);
     }
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
-    return line;
+    return VisibleText(line);
 }
 
 }  // namespace
@@ -64,6 +64,9 @@ void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* captio
     size_t left = line.size();
     while (left > 0) {
         const ssize_t written = write(STDERR_FILENO, at, left);
+        if (written < 0 && errno == EINTR) {
+            continue;  // a stop request arrived; the line still goes out whole
+        }
         if (written <= 0) {
             return;
         }

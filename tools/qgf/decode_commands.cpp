@@ -13,8 +13,11 @@
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
 #include "platform/console/console_messages.h"
+#include "platform/console/visible_text.h"
 #include "shell/view_settings.h"
 #include "surface/surface.h"
+#include "tools/qgf/leftovers.h"
+#include "tools/qgf/regular_input.h"
 #include "tools/qgf/standard_streams.h"
 
 namespace {
@@ -53,19 +56,34 @@ bool Load(const InputPath& input) {
 }
 
 // Standard output takes the file through a temporary one, since the writer replaces its
-// target by renaming and standard output cannot be renamed over.
+// target by renaming and standard output cannot be renamed over. The temporary file is a
+// name of this process's own (made with O_EXCL), which the writer then replaces.
 bool SaveToStandardOutput() {
-    std::string name = TemporaryDirectory() + "/qgf-output-XXXXXX";
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
+    std::string name = StreamCopyPattern("output");
+    const int placeholder = mkostemp(name.data(), O_CLOEXEC);
+    if (placeholder < 0) {
         FormatText(MessageText, sizeof MessageText, "open write file [%s]", name.c_str());
         ErrorBox(nullptr, ErrNotFound, MessageText);
         return false;
     }
-    close(fd);
-    bool ok = SaveBmp(ViewSettings.mainWindow, name.c_str(), &Surface) == 1;
-    ok = ok && CopyToStandardOutput(name);
+    close(placeholder);
+    // Should the process die while the writer reports a failure, this empty file still has
+    // its name; the pid in it lets whoever outlives the process remove it.
+    if (SaveBmp(ViewSettings.mainWindow, name.c_str(), &Surface) != 1) {
+        unlink(name.c_str());
+        return false;
+    }
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Nameless from here on, so that nothing is left whatever happens while it is copied or
+    // while a failure is reported.
     unlink(name.c_str());
+    if (fd < 0) {
+        FormatText(MessageText, sizeof MessageText, "open read file [%s]", name.c_str());
+        ErrorBox(nullptr, ErrNotFound, MessageText);
+        return false;
+    }
+    const bool ok = CopyToStandardOutput(fd);
+    close(fd);
     return ok;
 }
 
@@ -105,39 +123,34 @@ uint32_t BigEndian32(const uint8_t* at) {
     return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
 }
 
-// The IHDR fields from the file's header, or dashes when it has none.
-std::string HeaderFields(const std::string& path) {
+// The IHDR fields from the file's header into `fields`, which keeps its dashes when the
+// file has none. false, after the box of a failed open, when the file cannot be opened or
+// is no regular file: then there is nothing to decode either.
+bool ReadHeaderFields(const std::string& path, std::string& fields) {
+    const int fd = OpenRegularFile(path.c_str());
+    if (fd < 0) {
+        FormatText(MessageText, sizeof MessageText, "open read file [%s]", path.c_str());
+        ErrorBox(nullptr, ErrNotFound, MessageText);
+        return false;
+    }
     constexpr size_t kHeaderEnd = kQgfHeaderSize + 13;
     uint8_t head[kHeaderEnd] = {};
     size_t got = 0;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        while (got < kHeaderEnd) {
-            const long part = ReadSome(fd, head + got, kHeaderEnd - got);
-            if (part <= 0) {
-                break;
-            }
-            got += static_cast<size_t>(part);
+    while (got < kHeaderEnd) {
+        const long part = ReadSome(fd, head + got, kHeaderEnd - got);
+        if (part <= 0) {
+            break;
         }
-        close(fd);
+        got += static_cast<size_t>(part);
     }
+    close(fd);
     if (got < kHeaderEnd || std::memcmp(head, kQgfMagic, sizeof kQgfMagic) != 0) {
-        return "-\t-\t-\t-\t-";
+        return true;
     }
     const uint8_t* data = head + kQgfHeaderSize;
-    return Field(BigEndian32(data)) + "\t" + Field(BigEndian32(data + 4)) + "\t" + Field(data[8]) +
-           "\t" + ColourTypeName(data[9]) + "\t" + InterlaceName(data[12]);
-}
-
-// The path on one line with its fields: tabs and line breaks in it become '?'.
-std::string PathField(const std::string& path) {
-    std::string field = path;
-    for (char& c : field) {
-        if (c == '\t' || c == '\n' || c == '\r') {
-            c = '?';
-        }
-    }
-    return field;
+    fields = Field(BigEndian32(data)) + "\t" + Field(BigEndian32(data + 4)) + "\t" +
+             Field(data[8]) + "\t" + ColourTypeName(data[9]) + "\t" + InterlaceName(data[12]);
+    return true;
 }
 
 }  // namespace
@@ -161,16 +174,16 @@ bool ConvertToBmp(const Job& job) {
 bool ShowInfo(const Job& job) {
     ForgetLastMessage();
     InputPath input;
-    bool ok = Prepare(job, input);
-    std::string line = PathField(job.input) + "\t";
-    line += ok ? HeaderFields(input.path) : "-\t-\t-\t-\t-";
-    ok = ok && Load(input);
+    std::string fields = "-\t-\t-\t-\t-";
+    bool ok = Prepare(job, input) && ReadHeaderFields(input.path, fields) && Load(input);
     Release(input);
-    line += "\t";
+    // The path as every message shows it: tabs and line breaks in it, like any other control
+    // character, escaped, so that the line keeps its fields.
+    std::string line = VisibleText(job.input) + "\t" + fields + "\t";
     const char* error = LastMessageText();
     line += ok ? "ok" : error[0] != '\0' ? error : "failed";
     line += "\n";
-    if (!WriteAllTo(STDOUT_FILENO, line.data(), line.size())) {
+    if (!WriteToStandardOutput(line.data(), line.size())) {
         CopyText(MessageText, sizeof MessageText, "write file [standard output]");
         ErrorBox(nullptr, ErrWrite, MessageText);
         return false;

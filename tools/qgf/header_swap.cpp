@@ -11,6 +11,7 @@
 #include "errors/text.h"
 #include "files/load_graphic.h"
 #include "files/output_file.h"
+#include "tools/qgf/regular_input.h"
 #include "tools/qgf/standard_streams.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool Open(Destination& destination, const Job& job) {
 // The buffer is reused for the next bytes, so they are written before this returns.
 bool Write(Destination& destination, const void* data, size_t size) {
     if (destination.standardOutput) {
-        return WriteAllTo(STDOUT_FILENO, data, size);
+        return WriteToStandardOutput(data, size);
     }
     return WriteOutput(destination.file, data, size) && FlushOutput(destination.file);
 }
@@ -72,7 +73,7 @@ int OpenInput(const Job& job) {
     if (job.input == kStandardStream) {
         return STDIN_FILENO;
     }
-    const int fd = open(job.input.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(job.input.c_str());
     if (fd < 0) {
         FormatText(MessageText, sizeof MessageText, "open read file [%s]", job.input.c_str());
         ErrorBox(nullptr, ErrNotFound, MessageText);
@@ -128,15 +129,17 @@ bool SwapHeader(const Job& job, bool (*accepts)(const uint8_t*), const char* ref
             }
             written = Write(destination, buffer.data(), static_cast<size_t>(got));
         }
+        // The unfinished file goes before the box: whatever becomes of the process while it
+        // reports, nothing of the file is left.
         if (readFailed) {
-            ErrorBox(nullptr, ErrRead, nullptr);
             Abandon(destination);
+            ErrorBox(nullptr, ErrRead, nullptr);
             ok = false;
         } else if (!written || !Commit(destination)) {
+            Abandon(destination);
             const char* name = destination.standardOutput ? "standard output" : job.output.c_str();
             FormatText(MessageText, sizeof MessageText, "write file [%s]", name);
             ErrorBox(nullptr, ErrWrite, MessageText);
-            Abandon(destination);
             ok = false;
         }
     }

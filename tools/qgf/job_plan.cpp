@@ -1,13 +1,16 @@
 #include "tools/qgf/job_plan.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "queue/path_split.h"
+#include "tools/qgf/output_landing.h"
 
 namespace {
 
@@ -22,8 +25,46 @@ bool Identify(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
-std::string Normalised(const std::string& path) {
-    return std::filesystem::path(path).lexically_normal().string();
+// What makes two outputs one file: the folder they land in, known by its identity, and the
+// name in it, so that a folder reached through a link, "..", or a second mount of itself
+// is still the same folder. Where the folder does not exist (the save will fail to open),
+// only the text is left to compare.
+struct OutputKey {
+    bool folderKnown = false;
+    FileIdentity folder = {0, 0};
+    std::string text;  // the name in the folder, or the whole normalised path
+
+    bool operator<(const OutputKey& other) const {
+        return std::tie(folderKnown, folder, text) <
+               std::tie(other.folderKnown, other.folder, other.text);
+    }
+};
+
+OutputKey KeyOf(const std::string& output) {
+    const OutputLanding landing = LandingOf(output);
+    OutputKey key;
+    key.folderKnown = Identify(landing.folder, key.folder);
+    key.text = key.folderKnown ? landing.name
+                               : std::filesystem::path(landing.folder + "/" + landing.name)
+                                     .lexically_normal()
+                                     .string();
+    return key;
+}
+
+// Why an output path cannot be used whole, or empty. The system refuses a path of PATH_MAX
+// bytes or more and a name longer than NAME_MAX: refusing them here says so for what they
+// are, before anything is read or written.
+std::string LengthRefusal(const std::string& output) {
+    if (output.size() >= PATH_MAX) {
+        return "output path too long [" + output + "]";
+    }
+    const size_t slash = output.rfind('/');
+    const size_t nameLength =
+        slash == std::string::npos ? output.size() : output.size() - slash - 1;
+    if (nameLength > NAME_MAX) {
+        return "output name too long [" + output + "]";
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -54,7 +95,7 @@ std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::stri
         }
     }
     std::vector<Job> jobs;
-    std::map<std::string, std::string> writers;  // normalised output -> the input writing it
+    std::map<OutputKey, std::string> writers;  // each output -> the input writing it
     for (const std::string& file : files) {
         Job job{file, std::string(), std::string()};
         if (extension == nullptr) {
@@ -72,8 +113,13 @@ std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::stri
             jobs.push_back(job);
             continue;
         }
+        job.refusal = LengthRefusal(job.output);
+        if (!job.refusal.empty()) {
+            jobs.push_back(job);
+            continue;
+        }
         FileIdentity identity;
-        const auto [earlier, first] = writers.emplace(Normalised(job.output), file);
+        const auto [earlier, first] = writers.emplace(KeyOf(job.output), file);
         if (Identify(job.output, identity) && inputs.count(identity) != 0) {
             job.refusal = "output [" + job.output + "] would replace an input file";
         } else if (!first) {

@@ -2,11 +2,14 @@
 // console platform, so that it runs in scripts and on machines without a display.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "files/file_size_limit.h"
+#include "platform/console/visible_text.h"
 #include "tools/qgf/command_line.h"
 #include "tools/qgf/decode_commands.h"
 #include "tools/qgf/header_swap.h"
@@ -22,6 +25,17 @@ constexpr int kExitUsage = 2;
 
 void Print(int fd, const std::string& text) {
     WriteAllTo(fd, text.data(), text.size());
+}
+
+// The answer to --help or --version, which is all the program was asked for: when it cannot
+// be written (a full disk, a closed stream), the run failed.
+int Answer(const std::string& text) {
+    if (WriteAllTo(STDOUT_FILENO, text.data(), text.size())) {
+        return 0;
+    }
+    Print(STDERR_FILENO,
+          std::string("qgf: cannot write to standard output: ") + std::strerror(errno) + "\n");
+    return kExitFailed;
 }
 
 struct CommandRun {
@@ -52,13 +66,12 @@ int main(int argc, char** argv) {
     std::string error;
     switch (ParseCommandLine(argc, argv, processors, line, error)) {
         case ParseOutcome::Help:
-            Print(STDOUT_FILENO, UsageText(processors));
-            return 0;
+            return Answer(UsageText(processors));
         case ParseOutcome::Version:
-            Print(STDOUT_FILENO, VersionText());
-            return 0;
+            return Answer(VersionText());
         case ParseOutcome::UsageError:
-            Print(STDERR_FILENO, "qgf: " + error + "\nTry 'qgf --help'.\n");
+            // The complaint quotes what was typed, which may hold any byte.
+            Print(STDERR_FILENO, "qgf: " + VisibleText(error) + "\nTry 'qgf --help'.\n");
             return kExitUsage;
         case ParseOutcome::Run:
             break;

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
 #include "errors/error_box.h"
 #include "errors/text.h"
+#include "tools/qgf/leftovers.h"
 #include "tools/qgf/stop_request.h"
 
 namespace {
@@ -21,7 +23,7 @@ void ReportWrite(const char* name) {
     ErrorBox(nullptr, ErrWrite, MessageText);
 }
 
-// Copies everything from `in` to `out`; the names are for the boxes.
+// Copies everything from `in` to `out`; the name is for the boxes.
 bool CopyStream(int in, int out, const char* outName) {
     std::vector<char> buffer(kCopyBufferSize);
     for (;;) {
@@ -36,7 +38,10 @@ bool CopyStream(int in, int out, const char* outName) {
         if (got == 0) {
             return true;
         }
-        if (!WriteAllTo(out, buffer.data(), static_cast<size_t>(got))) {
+        const bool written = out == STDOUT_FILENO
+                                 ? WriteToStandardOutput(buffer.data(), static_cast<size_t>(got))
+                                 : WriteAllTo(out, buffer.data(), static_cast<size_t>(got));
+        if (!written) {
             ReportWrite(outName);
             return false;
         }
@@ -66,6 +71,19 @@ bool WriteAllTo(int fd, const void* data, size_t size) {
     return true;
 }
 
+bool WriteToStandardOutput(const void* data, size_t size) {
+    if (WriteAllTo(STDOUT_FILENO, data, size)) {
+        return true;
+    }
+    if (errno == EPIPE) {
+        // Nobody reads any more (qgf info | head): end as a program that writes to a pipe
+        // ends then, quietly, by the signal that a write to a closed pipe would give.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    return false;
+}
+
 long ReadSome(int fd, void* data, size_t size) {
     for (;;) {
         const ssize_t got = read(fd, data, size);
@@ -79,14 +97,15 @@ long ReadSome(int fd, void* data, size_t size) {
 }
 
 bool CopyStandardInput(int& fd, std::string& path) {
-    std::string name = TemporaryDirectory() + "/qgf-input-XXXXXX";
+    std::string name = StreamCopyPattern("input");
     fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         FormatText(MessageText, sizeof MessageText, "open write file [%s]", name.c_str());
         ErrorBox(nullptr, ErrNotFound, MessageText);
         return false;
     }
-    // Nameless from the start, so that nothing stays behind whatever happens next.
+    // Nameless at once, so that nothing stays behind whatever happens next; until then its
+    // name tells whose it is (tools/qgf/leftovers.h).
     unlink(name.c_str());
     if (!CopyStream(STDIN_FILENO, fd, name.c_str())) {
         close(fd);
@@ -107,14 +126,6 @@ bool StandardOutputTakesData() {
     return false;
 }
 
-bool CopyToStandardOutput(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        FormatText(MessageText, sizeof MessageText, "open read file [%s]", path.c_str());
-        ErrorBox(nullptr, ErrNotFound, MessageText);
-        return false;
-    }
-    const bool ok = CopyStream(fd, STDOUT_FILENO, kStandardOutputName);
-    close(fd);
-    return ok;
+bool CopyToStandardOutput(int fd) {
+    return CopyStream(fd, STDOUT_FILENO, kStandardOutputName);
 }

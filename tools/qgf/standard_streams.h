@@ -11,6 +11,11 @@ std::string TemporaryDirectory();
 // Writes every byte, going on after interruptions of the call. false on an error.
 bool WriteAllTo(int fd, const void* data, size_t size);
 
+// WriteAllTo for standard output. When nobody reads it any more, ends the process by
+// SIGPIPE, as the write would have without qgf's workers ignoring that signal; call it only
+// where no file of the process is left unfinished.
+bool WriteToStandardOutput(const void* data, size_t size);
+
 // Reads up to `size` bytes, going on after an interruption unless a stop was asked for.
 // The count, 0 at the end, or -1 on an error.
 long ReadSome(int fd, void* data, size_t size);
@@ -22,5 +27,5 @@ bool CopyStandardInput(int& fd, std::string& path);
 // false, after a box, when standard output is a terminal, which is no place for images.
 bool StandardOutputTakesData();
 
-// Copies the file to standard output.
-bool CopyToStandardOutput(const std::string& path);
+// Copies the file open as `fd`, from where it stands, to standard output.
+bool CopyToStandardOutput(int fd);

@@ -1,29 +1,48 @@
 #include "tools/qgf/stop_request.h"
 
 #include <csignal>
-#include <initializer_list>
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t stopRequests = 0;
 
 void RequestStop(int signal) {
-    stopSignal = signal;
+    if (stopSignal == 0) {
+        stopSignal = signal;
+    }
+    stopRequests = stopRequests + 1;
 }
 
 }  // namespace
 
-void InstallStopHandlers(bool onlyOnce) {
+void InstallStopHandlers() {
     struct sigaction action = {};
     action.sa_handler = RequestStop;
-    sigemptyset(&action.sa_mask);
+    // One at a time, so that no request is lost in the count.
+    action.sa_mask = StopSignals();
     // No SA_RESTART: a blocked read of standard input returns, and the run can end.
-    action.sa_flags = onlyOnce ? SA_RESETHAND : 0;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    action.sa_flags = 0;
+    for (const int signal : kStopSignals) {
         sigaction(signal, &action, nullptr);
     }
 }
 
 int StopSignal() {
     return stopSignal;
+}
+
+int StopRequests() {
+    return stopRequests;
+}
+
+sigset_t StopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : kStopSignals) {
+        sigaddset(&signals, signal);
+    }
+    return signals;
 }

@@ -1,10 +1,18 @@
-// Interruption (Ctrl-C, a hang-up, a termination request) ends a run between two files,
-// so that no conversion is cut off and no temporary file is left behind.
+// Interruption (Ctrl-C, a hang-up, a termination request): the first ends a run between two
+// files, so that no conversion is cut off and no temporary file is left behind; a second
+// ends it at once.
 #pragma once
 
-// With `onlyOnce`, a second interruption ends the process at once, as it would without
-// the handlers; without, every one only asks again.
-void InstallStopHandlers(bool onlyOnce);
+#include <signal.h>
 
-// The signal that asked to stop, or 0.
+// From now on every interruption is counted, and none ends the process by itself.
+void InstallStopHandlers();
+
+// The signal that first asked to stop, or 0.
 int StopSignal();
+
+// How many interruptions came so far.
+int StopRequests();
+
+// The interruptions, for a mask that holds them back.
+sigset_t StopSignals();

@@ -21,8 +21,11 @@
 #include "errors/error_box.h"
 #include "errors/text.h"
 #include "platform/console/console_messages.h"
+#include "platform/console/visible_text.h"
 #include "surface/surface.h"
+#include "tools/qgf/leftovers.h"
 #include "tools/qgf/stop_request.h"
+#include "tools/qgf/worker_life.h"
 
 namespace {
 
@@ -68,13 +71,16 @@ bool RunJob(const Job& job, Conversion convert) {
 }
 
 [[noreturn]] void RunWorker(const std::vector<Job>& jobs, Conversion convert, Board* board,
-                            uint16_t self) {
-    InstallStopHandlers(false);
+                            uint16_t self, pid_t parent, const sigset_t& runMask) {
+    BeginWorkerLife(parent);
+    InstallStopHandlers();
+    sigprocmask(SIG_SETMASK, &runMask, nullptr);
     while (StopSignal() == 0) {
         const uint32_t index = board->next.fetch_add(1);
         if (index >= jobs.size()) {
             break;
         }
+        WorkOn(jobs[index]);
         board->claimers[index] = self;
         board->states[index] = Claimed;
         const bool ok = RunJob(jobs[index], convert);
@@ -94,17 +100,20 @@ struct Worker {
     pid_t pid = -1;
     int messages = -1;        // the read end of the worker's standard error
     std::string partialLine;  // what came after its last line break so far
+    bool ended = false;
+    int status = 0;  // as waitpid gives it, once ended
 };
 
 // Starts a worker whose standard error is a pipe to this process. false when no process
 // could be had.
 bool StartWorker(Worker& worker, std::vector<Worker>& started, const std::vector<Job>& jobs,
-                 Conversion convert, Board* board) {
+                 Conversion convert, Board* board, const sigset_t& runMask) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return false;
     }
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         close(ends[0]);
@@ -118,7 +127,7 @@ bool StartWorker(Worker& worker, std::vector<Worker>& started, const std::vector
         close(ends[0]);
         dup2(ends[1], STDERR_FILENO);
         close(ends[1]);
-        RunWorker(jobs, convert, board, static_cast<uint16_t>(started.size()));
+        RunWorker(jobs, convert, board, static_cast<uint16_t>(started.size()), parent, runMask);
     }
     close(ends[1]);
     worker.pid = pid;
@@ -141,31 +150,67 @@ void PassLines(Worker& worker, const char* data, size_t size, bool ended, Progre
     }
 }
 
-// Reads the workers' messages until every worker has closed its standard error, which
-// it does by ending.
-void Supervise(std::vector<Worker>& workers, Board* board, ProgressLine& progress) {
-    bool stopPassedOn = false;
+// Collects the status of a worker whose messages have ended. One that did not end as it
+// should may have been killed in the middle of a file: what it left of that file goes
+// before it is reaped, while its pid cannot yet belong to another process.
+void Reap(Worker& worker, size_t self, const std::vector<Job>& jobs, Board* board) {
+    siginfo_t info = {};
+    while (waitid(P_PID, static_cast<id_t>(worker.pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+    }
+    if (info.si_code != CLD_EXITED || info.si_status != 0) {
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            if (board->states[i] == Claimed && board->claimers[i] == self) {
+                RemoveLeftoversOf(worker.pid, jobs[i]);
+            }
+        }
+    }
+    while (waitpid(worker.pid, &worker.status, 0) < 0 && errno == EINTR) {
+    }
+    worker.ended = true;
+}
+
+void SignalWorkers(const std::vector<Worker>& workers, int signal) {
+    for (const Worker& worker : workers) {
+        if (!worker.ended) {
+            kill(worker.pid, signal);
+        }
+    }
+}
+
+// Reads the workers' messages until every worker has ended, which closes its standard
+// error. The first interruption is passed on, so that each worker ends after its file; a
+// second ends them at once.
+void Supervise(std::vector<Worker>& workers, const std::vector<Job>& jobs, Board* board,
+               ProgressLine& progress, const sigset_t& runMask) {
+    int requestsPassedOn = 0;
     char buffer[65536];
     for (;;) {
-        if (StopSignal() != 0 && !stopPassedOn) {
-            for (const Worker& worker : workers) {
-                kill(worker.pid, SIGTERM);
-            }
-            stopPassedOn = true;
+        const int requests = StopRequests();
+        if (requests >= 1 && requestsPassedOn < 1) {
+            SignalWorkers(workers, SIGTERM);
         }
+        if (requests >= 2 && requestsPassedOn < 2) {
+            SignalWorkers(workers, SIGKILL);
+        }
+        requestsPassedOn = requests;
         std::vector<pollfd> watched;
-        std::vector<Worker*> owners;
-        for (Worker& worker : workers) {
-            if (worker.messages >= 0) {
-                watched.push_back({worker.messages, POLLIN, 0});
-                owners.push_back(&worker);
+        std::vector<size_t> owners;
+        for (size_t k = 0; k < workers.size(); ++k) {
+            if (workers[k].messages >= 0) {
+                watched.push_back({workers[k].messages, POLLIN, 0});
+                owners.push_back(k);
             }
         }
         if (watched.empty()) {
             break;
         }
-        // With a counter to keep up to date, look at the board ten times a second.
-        const int ready = poll(watched.data(), watched.size(), progress.enabled ? 100 : -1);
+        // With a counter to keep up to date, look at the board ten times a second. The
+        // interruptions, held back everywhere else, come only during the wait, so that none
+        // can slip in between the look at the count and the wait.
+        const timespec tenth = {0, 100 * 1000 * 1000};
+        const int ready =
+            ppoll(watched.data(), watched.size(), progress.enabled ? &tenth : nullptr, &runMask);
         if (ready < 0 && errno != EINTR) {
             break;
         }
@@ -173,7 +218,7 @@ void Supervise(std::vector<Worker>& workers, Board* board, ProgressLine& progres
             if (watched[i].revents == 0) {
                 continue;
             }
-            Worker& worker = *owners[i];
+            Worker& worker = workers[owners[i]];
             const ssize_t got = read(worker.messages, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -183,6 +228,7 @@ void Supervise(std::vector<Worker>& workers, Board* board, ProgressLine& progres
             if (ended) {
                 close(worker.messages);
                 worker.messages = -1;
+                Reap(worker, owners[i], jobs, board);
             }
         }
         DrawProgress(progress, board->finished.load(), board->failed.load());
@@ -215,11 +261,15 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     if (jobs.empty()) {
         return outcome;
     }
-    InstallStopHandlers(true);
+    InstallStopHandlers();
+    const sigset_t stopSignals = StopSignals();
+    sigset_t runMask;
+    sigprocmask(SIG_BLOCK, &stopSignals, &runMask);
     Board* board = MakeBoard(jobs.size());
     if (board == nullptr) {
         WriteMessageLine(progress, "qgf: no memory for the run\n");
         outcome.failed = jobs.size();
+        sigprocmask(SIG_SETMASK, &runMask, nullptr);
         return outcome;
     }
     const size_t wanted = workerCount < 1 ? 1 : static_cast<size_t>(workerCount);
@@ -227,7 +277,7 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     workers.reserve(wanted);
     while (workers.size() < wanted && workers.size() < jobs.size()) {
         Worker worker;
-        if (!StartWorker(worker, workers, jobs, convert, board)) {
+        if (!StartWorker(worker, workers, jobs, convert, board, runMask)) {
             break;
         }
         workers.push_back(worker);
@@ -238,18 +288,13 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
                                        " worker processes: " + std::strerror(errno) + "\n");
     }
     DrawProgress(progress, 0, 0);
-    Supervise(workers, board, progress);
+    Supervise(workers, jobs, board, progress, runMask);
 
-    std::vector<int> statuses(workers.size(), 0);
-    for (size_t k = 0; k < workers.size(); ++k) {
-        while (waitpid(workers[k].pid, &statuses[k], 0) < 0 && errno == EINTR) {
-        }
-    }
     outcome.stopSignal = StopSignal();
     // A reader of standard output that went away (qgf info | head) ends the run as it ends
     // any program that writes to a pipe: quietly, by the signal.
-    const bool brokenPipe = std::any_of(statuses.begin(), statuses.end(), [](int status) {
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE;
+    const bool brokenPipe = std::any_of(workers.begin(), workers.end(), [](const Worker& worker) {
+        return WIFSIGNALED(worker.status) && WTERMSIG(worker.status) == SIGPIPE;
     });
     if (brokenPipe && outcome.stopSignal == 0) {
         outcome.stopSignal = SIGPIPE;
@@ -268,11 +313,11 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
             ++notConverted;
         } else {
             // Its worker died before it could say why; nothing else will.
-            const std::string why = state == Claimed
-                                        ? "its worker " + Abnormal(statuses[board->claimers[i]])
-                                        : "no worker was left to convert it";
-            WriteMessageLine(progress,
-                             DisplayName(jobs[i]) + ": qgf: not converted: " + why + "\n");
+            const std::string why =
+                state == Claimed ? "its worker " + Abnormal(workers[board->claimers[i]].status)
+                                 : "no worker was left to convert it";
+            WriteMessageLine(progress, VisibleText(DisplayName(jobs[i])) +
+                                           ": qgf: not converted: " + why + "\n");
         }
     }
     ClearProgress(progress);
@@ -281,5 +326,7 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
                                        std::to_string(jobs.size()) + " files not converted\n");
     }
     munmap(board, board->size);
+    // Held-back interruptions come now, and are only counted.
+    sigprocmask(SIG_SETMASK, &runMask, nullptr);
     return outcome;
 }
