@@ -597,7 +597,7 @@ TEST_F(QgfTest, InputsThatAreNoRegularFilesFailAsFilesThatCannotBeOpened) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);  // no writer ever comes
     ASSERT_EQ(mkdir(dir.File("folder.in").c_str(), 0755), 0);
     const std::string inputs[] = {fifo, dir.File("folder.in"), "/dev/zero"};
-    for (const char* command : {"png", "make", "info"}) {
+    for (const char* command : {"bmp", "png", "make", "info"}) {
         for (const std::string& input : inputs) {
             std::vector<std::string> arguments = {command, input};
             if (std::strcmp(command, "info") != 0) {

@@ -1,7 +1,6 @@
 #include "tools/qgf/decode_commands.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -30,14 +29,7 @@ struct InputPath {
 
 bool Prepare(const Job& job, InputPath& input) {
     if (job.input != kStandardStream) {
-        // A directory opens as a file on this system, but never holds an image; it gets
-        // the box of a file that cannot be opened, as elsewhere.
-        struct stat info;
-        if (stat(job.input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            FormatText(MessageText, sizeof MessageText, "open read file [%s]", job.input.c_str());
-            ErrorBox(nullptr, ErrNotFound, MessageText);
-            return false;
-        }
+        // The loader itself refuses what is not a regular file, with the open box.
         input.path = job.input;
         return true;
     }
