@@ -416,14 +416,31 @@ void AbandonOutput(OutputFile& out) {
     Drop(out);
 }
 
+// Plain comparisons only, without formatting: a worker's supervisor may call this from a
+// signal handler.
 bool IsTemporaryFileOf(const char* fileName, long pid) {
-    char expected[kTemporaryNameLength];
-    const int length = std::snprintf(expected, sizeof expected, "%s%ld-", kPrefix, pid);
-    const size_t head = static_cast<size_t>(length);
-    const size_t total = std::strlen(fileName);
-    if (total != head + kRandomLength + sizeof kSuffix - 1 ||
-        std::strncmp(fileName, expected, head) != 0) {
+    if (pid < 0 || std::strncmp(fileName, kPrefix, sizeof kPrefix - 1) != 0) {
         return false;
     }
-    return std::strcmp(fileName + head + kRandomLength, kSuffix) == 0;
+    const char* at = fileName + sizeof kPrefix - 1;
+    char digits[20];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + pid % 10);
+        pid /= 10;
+    } while (pid > 0);
+    while (count > 0) {
+        if (*at++ != digits[--count]) {
+            return false;
+        }
+    }
+    if (*at++ != '-') {
+        return false;
+    }
+    for (size_t i = 0; i < kRandomLength; ++i) {
+        if (at[i] == '\0') {
+            return false;
+        }
+    }
+    return std::strcmp(at + kRandomLength, kSuffix) == 0;
 }
