@@ -6,6 +6,7 @@
 #include "errors/error_box.h"
 #include "errors/text.h"
 #include "files/load_graphic.h"
+#include "platform/platform_window.h"
 #include "queue/queue_memory.h"
 
 FileQueue Queue;

@@ -1,7 +1,7 @@
 #include "queue/program_directory.h"
 
 #include "errors/text.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "queue/path_split.h"
 #include "surface/surface.h"
 

@@ -4,6 +4,7 @@
 #include "errors/text.h"
 #include "files/save_bmp.h"
 #include "platform/messages.h"
+#include "platform/platform_window.h"
 #include "queue/path_buffers.h"
 #include "queue/program_directory.h"
 #include "queue/save_names.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 
 enum ScaleMode : int32_t {
     ShrinkIfLarger = 0,

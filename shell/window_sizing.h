@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "surface/surface.h"
 
 // The style the estimate is made for. It has no sizing border, unlike the window's own;

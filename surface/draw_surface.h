@@ -3,7 +3,7 @@
 // drawing would otherwise stay visible.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "surface/draw_plan.h"
 #include "surface/surface.h"
 

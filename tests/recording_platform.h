@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/messages.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "tests/recording_canvas.h"
 
 struct RecordedBox {

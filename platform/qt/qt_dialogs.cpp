@@ -12,7 +12,7 @@
 #include "errors/error_box.h"
 #include "errors/text.h"
 #include "platform/messages.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "platform/qt/qt_message_queue.h"
 #include "platform/qt/qt_window.h"
 

@@ -9,7 +9,7 @@
 #include <deque>
 
 #include "platform/messages.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "platform/qt/qt_drop.h"
 #include "platform/qt/qt_message_queue.h"
 #include "platform/qt/qt_window.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/messages.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/qt/qt_window.h"
 

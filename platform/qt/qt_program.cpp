@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "errors/text.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 
 int ActiveCodePage() {
     // Qt and Linux file names speak UTF-8.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/memory_dib.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 
 class QAction;
 class QMenuBar;

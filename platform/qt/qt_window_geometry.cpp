@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/qt/qt_window.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/messages.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "platform/qt/qt_drawing_state.h"
 #include "platform/qt/qt_window.h"
 #include "tests/qt/backend_fixture.h"

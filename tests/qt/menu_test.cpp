@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "platform/messages.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_window.h"
 #include "tests/qt/backend_fixture.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "platform/messages.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "tests/qt/backend_fixture.h"
 
 namespace {

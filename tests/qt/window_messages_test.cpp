@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/messages.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "platform/qt/qt_window.h"
 #include "tests/qt/backend_fixture.h"
 
