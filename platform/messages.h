@@ -1,32 +1,86 @@
-// Message codes, command identifiers, key codes and flags, with the values of the native
-// Windows platform, so that every backend speaks to the window procedure alike.
+// Message codes, key codes, styles and flags, with the values of the native Windows
+// platform, so that every backend speaks to the window procedure alike. Each kind stands
+// in a namespace of its own, under names that <windows.h> does not take: it defines the
+// native spellings (WM_CREATE, VK_RETURN, ...) as macros, and the Windows backend includes
+// both.
 #pragma once
 
 #include <cstdint>
 
-inline constexpr uint32_t WM_CREATE = 0x0001;
-inline constexpr uint32_t WM_DESTROY = 0x0002;
-inline constexpr uint32_t WM_PAINT = 0x000F;
-inline constexpr uint32_t WM_CLOSE = 0x0010;
-inline constexpr uint32_t WM_QUIT = 0x0012;
-inline constexpr uint32_t WM_ERASEBKGND = 0x0014;
-inline constexpr uint32_t WM_KEYDOWN = 0x0100;
-inline constexpr uint32_t WM_CHAR = 0x0102;
+namespace Message {
+inline constexpr uint32_t Create = 0x0001;
+inline constexpr uint32_t Destroy = 0x0002;
+inline constexpr uint32_t Paint = 0x000F;
+inline constexpr uint32_t Close = 0x0010;
+inline constexpr uint32_t Quit = 0x0012;
+inline constexpr uint32_t EraseBackground = 0x0014;
+inline constexpr uint32_t KeyDown = 0x0100;
+inline constexpr uint32_t Char = 0x0102;
 // A key pressed with Alt held (or F10), and its character.
-inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
-inline constexpr uint32_t WM_SYSCHAR = 0x0106;
-inline constexpr uint32_t WM_COMMAND = 0x0111;
-inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
-inline constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
-inline constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
-inline constexpr uint32_t WM_RBUTTONDBLCLK = 0x0206;
-inline constexpr uint32_t WM_DROPFILES = 0x0233;
+inline constexpr uint32_t SystemKeyDown = 0x0104;
+inline constexpr uint32_t SystemChar = 0x0106;
+inline constexpr uint32_t Command = 0x0111;
+inline constexpr uint32_t LeftButtonDown = 0x0201;
+inline constexpr uint32_t LeftButtonDoubleClick = 0x0203;
+inline constexpr uint32_t RightButtonDown = 0x0204;
+inline constexpr uint32_t RightButtonDoubleClick = 0x0206;
+inline constexpr uint32_t DropFiles = 0x0233;
+}  // namespace Message
 
-inline constexpr uint32_t VK_RETURN = 13;
-inline constexpr uint32_t VK_SPACE = 32;
-inline constexpr uint32_t VK_F4 = 0x73;
-inline constexpr uint32_t VK_E = 69;
-inline constexpr uint32_t VK_S = 83;
+// The virtual-key codes the window procedure acts on.
+namespace VirtualKey {
+inline constexpr uint32_t Return = 13;
+inline constexpr uint32_t Space = 32;
+inline constexpr uint32_t F4 = 0x73;
+inline constexpr uint32_t E = 69;
+inline constexpr uint32_t S = 83;
+}  // namespace VirtualKey
+
+// Window class styles.
+namespace ClassStyle {
+inline constexpr uint32_t VerticalRedraw = 0x0001;
+inline constexpr uint32_t HorizontalRedraw = 0x0002;
+inline constexpr uint32_t DoubleClicks = 0x0008;
+inline constexpr uint32_t ByteAlignWindow = 0x2000;
+}  // namespace ClassStyle
+
+// Window styles.
+namespace WindowStyle {
+inline constexpr uint32_t Overlapped = 0x00000000;
+inline constexpr uint32_t Popup = 0x80000000;
+inline constexpr uint32_t Caption = 0x00C00000;
+inline constexpr uint32_t SystemMenu = 0x00080000;
+inline constexpr uint32_t ThickFrame = 0x00040000;
+inline constexpr uint32_t MinimizeBox = 0x00020000;
+inline constexpr uint32_t MaximizeBox = 0x00010000;
+inline constexpr uint32_t OverlappedWindow =
+    Overlapped | Caption | SystemMenu | ThickFrame | MinimizeBox | MaximizeBox;
+}  // namespace WindowStyle
+
+// How a window is first shown.
+namespace ShowCommand {
+inline constexpr int Hide = 0;
+inline constexpr int Minimized = 2;
+inline constexpr int Maximized = 3;
+inline constexpr int Default = 10;
+}  // namespace ShowCommand
+
+// The wParam of a mouse message: the buttons and keys held.
+namespace MouseKey {
+inline constexpr uint32_t LeftButton = 0x0001;
+inline constexpr uint32_t RightButton = 0x0002;
+inline constexpr uint32_t Shift = 0x0004;
+inline constexpr uint32_t Control = 0x0008;
+inline constexpr uint32_t MiddleButton = 0x0010;
+}  // namespace MouseKey
+
+// The flags of a file dialog request.
+namespace DialogFlag {
+inline constexpr uint32_t OverwritePrompt = 0x0002;
+inline constexpr uint32_t HideReadOnly = 0x0004;
+inline constexpr uint32_t PathMustExist = 0x0800;
+inline constexpr uint32_t FileMustExist = 0x1000;
+}  // namespace DialogFlag
 
 // Menu commands.
 inline constexpr uint32_t kCommandQuit = 101;
@@ -37,42 +91,3 @@ inline constexpr uint32_t kCommandAlwaysScale = 206;
 inline constexpr uint32_t kCommandNoScale = 207;
 inline constexpr uint32_t kCommandSave = 300;
 inline constexpr uint32_t kCommandQuickSave = 400;
-
-// Window class styles.
-inline constexpr uint32_t CS_VREDRAW = 0x0001;
-inline constexpr uint32_t CS_HREDRAW = 0x0002;
-inline constexpr uint32_t CS_DBLCLKS = 0x0008;
-inline constexpr uint32_t CS_BYTEALIGNWINDOW = 0x2000;
-
-// Window styles.
-inline constexpr uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
-inline constexpr uint32_t WS_POPUP = 0x80000000;
-inline constexpr uint32_t WS_CAPTION = 0x00C00000;
-inline constexpr uint32_t WS_SYSMENU = 0x00080000;
-inline constexpr uint32_t WS_THICKFRAME = 0x00040000;
-inline constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
-inline constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000;
-
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWMINIMIZED = 2;
-inline constexpr int SW_SHOWMAXIMIZED = 3;
-inline constexpr int SW_SHOWDEFAULT = 10;
-
-// The wParam of a mouse message: the buttons and keys held.
-inline constexpr uint32_t MK_LBUTTON = 0x0001;
-inline constexpr uint32_t MK_RBUTTON = 0x0002;
-inline constexpr uint32_t MK_SHIFT = 0x0004;
-inline constexpr uint32_t MK_CONTROL = 0x0008;
-inline constexpr uint32_t MK_MBUTTON = 0x0010;
-
-// Resizing flags.
-inline constexpr uint32_t SWP_NOMOVE = 0x0002;
-inline constexpr uint32_t SWP_NOZORDER = 0x0004;
-
-// Dialog flags.
-inline constexpr uint32_t OFN_OVERWRITEPROMPT = 0x0002;
-inline constexpr uint32_t OFN_HIDEREADONLY = 0x0004;
-inline constexpr uint32_t OFN_PATHMUSTEXIST = 0x0800;
-inline constexpr uint32_t OFN_FILEMUSTEXIST = 0x1000;
-
-inline constexpr uint32_t SRCCOPY = 0x00CC0020;

@@ -90,11 +90,11 @@ void DeleteMemoryContext(DrawingContext context);
 BitmapHandle CreateDibSection(DrawingContext context, const BitmapInfoHeader* header,
                               const RgbQuad* colors, uint8_t** pixels);
 // Selects the bitmap into the memory context and returns the one selected before.
-BitmapHandle SelectBitmap(DrawingContext context, BitmapHandle bitmap);
-void DeleteBitmap(BitmapHandle bitmap);
+BitmapHandle SelectBitmapInto(DrawingContext context, BitmapHandle bitmap);
+void DeleteDibSection(BitmapHandle bitmap);
 // Sets colours of the bitmap selected into the context; returns how many were set.
 uint32_t SetDibColorTable(DrawingContext context, uint32_t first, uint32_t count,
                           const RgbQuad* colors);
 
-PaletteHandle CreatePalette(const LogPalette* palette);
-void DeletePalette(PaletteHandle palette);
+PaletteHandle CreateLogicalPalette(const LogPalette* palette);
+void DeleteLogicalPalette(PaletteHandle palette);

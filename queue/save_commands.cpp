@@ -71,7 +71,8 @@ void SaveWithDialog(WindowHandle window) {
     request.file = SavePath;
     request.fileSize = sizeof SavePath;
     request.title = kSaveTitle;
-    request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    request.flags =
+        DialogFlag::OverwritePrompt | DialogFlag::HideReadOnly | DialogFlag::PathMustExist;
     request.defaultExtension = "BMP";
     if (RunSaveDialog(&request) == 0) {
         return;  // SavePath keeps the proposal, for the next quick save

@@ -11,11 +11,12 @@ void* ProgramInstance;
 
 namespace {
 
-constexpr uint32_t kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
+constexpr uint32_t kClassStyle = ClassStyle::VerticalRedraw | ClassStyle::HorizontalRedraw |
+                                 ClassStyle::DoubleClicks | ClassStyle::ByteAlignWindow;
 
 }  // namespace
 
-int WinMain(void* instance, void* previousInstance, char* /*commandLine*/, int showCommand) {
+int ViewerMain(void* instance, void* previousInstance, char* /*commandLine*/, int showCommand) {
     ProgramInstance = instance;
     if (previousInstance == nullptr) {
         // Every change of width or height repaints the whole client area; a double click's
@@ -28,7 +29,7 @@ int WinMain(void* instance, void* previousInstance, char* /*commandLine*/, int s
     }
 
     const WindowCreation creation = {
-        kBoxCaption, ViewSettings.title, WS_OVERLAPPEDWINDOW, 0, 0, 640, 480};
+        kBoxCaption, ViewSettings.title, WindowStyle::OverlappedWindow, 0, 0, 640, 480};
     ViewSettings.mainWindow = CreateMainWindow(&creation);
     WindowHandle window = ViewSettings.mainWindow;
     if (window == nullptr) {

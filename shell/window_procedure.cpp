@@ -38,17 +38,17 @@ void OnKey(WindowHandle window, uintptr_t key) {
     // Sent, not posted: each is handled completely before the key message returns. A
     // letter has one key code whatever Shift and Caps Lock say.
     switch (key) {
-        case VK_RETURN:
-            SendToWindow(window, WM_RBUTTONDOWN, 0, 0);
+        case VirtualKey::Return:
+            SendToWindow(window, Message::RightButtonDown, 0, 0);
             break;
-        case VK_SPACE:
-            SendToWindow(window, WM_LBUTTONDOWN, 0, 0);
+        case VirtualKey::Space:
+            SendToWindow(window, Message::LeftButtonDown, 0, 0);
             break;
-        case VK_S:
-            SendToWindow(window, WM_COMMAND, kCommandSave, 0);
+        case VirtualKey::S:
+            SendToWindow(window, Message::Command, kCommandSave, 0);
             break;
-        case VK_E:
-            SendToWindow(window, WM_COMMAND, kCommandQuickSave, 0);
+        case VirtualKey::E:
+            SendToWindow(window, Message::Command, kCommandQuickSave, 0);
             break;
         default:
             break;
@@ -75,7 +75,7 @@ void OnLoadFile(WindowHandle window) {
     request.fileSize = sizeof OpenPath;
     request.title = kOpenTitle;
     // No OFN_FILEMUSTEXIST: a name that does not exist is accepted and fails to load.
-    request.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    request.flags = DialogFlag::HideReadOnly | DialogFlag::PathMustExist;
     request.defaultExtension = "QGF";
     if (RunOpenDialog(&request) == 0) {
         return;
@@ -99,7 +99,7 @@ void OnCommand(WindowHandle window, uintptr_t command) {
             break;
         case kCommandQuit:
             // Ends the program the way the close button does.
-            SendToWindow(window, WM_CLOSE, 0, 0);
+            SendToWindow(window, Message::Close, 0, 0);
             break;
         case kCommandSizeSync:
             ViewSettings.sizeSync = ViewSettings.sizeSync == 0 ? 1 : 0;
@@ -144,33 +144,33 @@ void UpdateOptionChecks(WindowHandle window) {
 
 intptr_t MainWndProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
-        case WM_CREATE:
+        case Message::Create:
             UpdateOptionChecks(window);
             std::memset(&Surface, 0, sizeof Surface);
             return DefaultProcessing(window, message, wParam, lParam);
-        case WM_DESTROY:
+        case Message::Destroy:
             ShutdownViewer(window);
             PostQuit(0);
             return 0;
-        case WM_PAINT:
+        case Message::Paint:
             if (Surface.bitsPerPixel == 0) {
                 return DefaultProcessing(window, message, wParam, lParam);
             }
             PaintSurface(window, &Surface);
             return 0;
-        case WM_LBUTTONDOWN:
+        case Message::LeftButtonDown:
             Step(window, NextFrame);
             return 0;
-        case WM_RBUTTONDOWN:
+        case Message::RightButtonDown:
             Step(window, NextFile);
             return 0;
-        case WM_KEYDOWN:
+        case Message::KeyDown:
             OnKey(window, wParam);
             return 0;
-        case WM_DROPFILES:
+        case Message::DropFiles:
             OnDrop(window, reinterpret_cast<DropHandle>(wParam));
             return 0;
-        case WM_COMMAND:
+        case Message::Command:
             OnCommand(window, wParam);
             return 0;
         default:

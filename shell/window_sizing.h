@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "platform/messages.h"
 #include "platform/platform_window.h"
 #include "surface/surface.h"
 
 // The style the estimate is made for. It has no sizing border, unlike the window's own;
 // the measured correction makes up for that.
-inline constexpr uint32_t kEstimateStyle = 0x80CA0000;
+inline constexpr uint32_t kEstimateStyle =
+    WindowStyle::Popup | WindowStyle::Caption | WindowStyle::SystemMenu | WindowStyle::MinimizeBox;
 
 // Resizes to the estimated outer size, measures what the platform made of it, and corrects
 // by the measured frame. Returns the result of the last resize.

@@ -75,7 +75,7 @@ int ZBmake(WindowHandle window, ZBsurface* surface, int32_t width, int32_t heigh
     }
 
     surface->bitsPerPixel = bitsPerPixel;
-    surface->previousBitmap = SelectBitmap(surface->memoryDC, surface->dibSection);
+    surface->previousBitmap = SelectBitmapInto(surface->memoryDC, surface->dibSection);
     if (colors != 0) {
         ZBpalette(surface);
     }
@@ -99,10 +99,10 @@ PaletteHandle ZBpalette(ZBsurface* surface) {
         SetDibColorTable(surface->memoryDC, 0, 256, surface->colorTable);
     }
     if (surface->palette != nullptr) {
-        DeletePalette(surface->palette);
+        DeleteLogicalPalette(surface->palette);
         surface->palette = nullptr;
     }
-    surface->palette = CreatePalette(&logical);
+    surface->palette = CreateLogicalPalette(&logical);
     return surface->palette;
 }
 
@@ -111,11 +111,11 @@ int ZBfree(WindowHandle /*window*/, ZBsurface* surface) {
         return 1;
     }
     if (surface->palette != nullptr) {
-        DeletePalette(surface->palette);
+        DeleteLogicalPalette(surface->palette);
         surface->palette = nullptr;
     }
     if (surface->previousBitmap != nullptr) {
-        DeleteBitmap(SelectBitmap(surface->memoryDC, surface->previousBitmap));
+        DeleteDibSection(SelectBitmapInto(surface->memoryDC, surface->previousBitmap));
         surface->dibSection = nullptr;
         surface->previousBitmap = nullptr;
     }

@@ -23,19 +23,19 @@ TEST_F(QueueTest, DroppedFilesAreShownLastFirstWithTheCountOfWhatIsLeft) {
     EXPECT_STREQ(OpenPath, z.c_str());  // the drop's last file
     EXPECT_EQ(Queue.count, 2);
 
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Title(), "(2):[1/1]|" + y);
-    Send(WM_RBUTTONDOWN);
+    Send(Message::RightButtonDown);
     EXPECT_EQ(Title(), "(1):[1/1]|" + x);
     EXPECT_EQ(Queue.count, 0);
     EXPECT_EQ(Queue.head, nullptr);
 
     // Every further step, by click, Space or Enter: "No Data", and the last image stays.
     Recorder.calls.clear();
-    Send(WM_LBUTTONDOWN);
-    Key(VK_SPACE);
-    Key(VK_RETURN);
-    Send(WM_RBUTTONDOWN);
+    Send(Message::LeftButtonDown);
+    Key(VirtualKey::Space);
+    Key(VirtualKey::Return);
+    Send(Message::RightButtonDown);
     EXPECT_EQ(Recorder.titles, (Titles{"(3):[1/1]|" + z, "(2):[1/1]|" + y, "(1):[1/1]|" + x,
                                        "No Data", "No Data", "No Data", "No Data"}));
     EXPECT_STREQ(Surface.path, x.c_str());
@@ -60,7 +60,7 @@ TEST_F(QueueTest, AFileChosenInTheOpenDialogGoesInFront) {
     EXPECT_EQ(Recorder.dialogs[0].proposed, z);  // the last path dropped
     EXPECT_EQ(Title(), "(3):[1/1]|" + v);
     EXPECT_STREQ(OpenPath, v.c_str());
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Title(), "(2):[1/1]|" + y);
 }
 
@@ -105,7 +105,7 @@ TEST_F(QueueTest, AFailedLoadTitlesErrorRemovesItsEntryAndKeepsThePicture) {
     EXPECT_EQ(Queue.count, 1);
     EXPECT_STREQ(Surface.path, earlier.c_str());
     EXPECT_EQ(CallsStartingWith("CopyImage"), 1);  // the earlier file's only
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Title(), "(1):[1/1]|" + good);
 }
 
@@ -113,9 +113,9 @@ TEST_F(QueueTest, TheSamePathTwiceIsShownTwice) {
     const std::string x = Qgf("x.qgf");
     Drop({x, x});
     EXPECT_EQ(Title(), "(2):[1/1]|" + x);
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Title(), "(1):[1/1]|" + x);
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Title(), "No Data");
 }
 

@@ -28,10 +28,10 @@ class SeamTest : public ViewerTest {
 TEST_F(SeamTest, AFileOfThreeFramesWalksThemAndThenGivesWayToTheNext) {
     Fakes.files["w"] = {3, false};
     Drop({"a", "w"});
-    Send(WM_LBUTTONDOWN);
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Queue.count, 1);  // removed after its last frame
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Recorder.titles,
               (Titles{"(2):[1/3]|w", "(2):[2/3]|w", "(2):[3/3]|w", "(1):[1/1]|a"}));
     EXPECT_EQ(Fakes.framesAsked, (std::vector<int>{1, 2, 3, 1}));
@@ -41,7 +41,7 @@ TEST_F(SeamTest, AFileOfThreeFramesWalksThemAndThenGivesWayToTheNext) {
 TEST_F(SeamTest, ANextFileStepRemovesAShownEntryBeforeLoading) {
     Fakes.files["w"] = {3, false};
     Drop({"a", "w"});
-    Send(WM_RBUTTONDOWN);
+    Send(Message::RightButtonDown);
     EXPECT_EQ(Recorder.titles, (Titles{"(2):[1/3]|w", "(1):[1/1]|a"}));
     EXPECT_EQ(Queue.count, 0);
 }
@@ -50,12 +50,12 @@ TEST_F(SeamTest, ANextFileStepWithNothingBehindTheShownEntryKeepsTheTitle) {
     Fakes.files["w"] = {3, false};
     Drop({"w"});
     Recorder.calls.clear();
-    Key(VK_RETURN);
+    Key(VirtualKey::Return);
     EXPECT_EQ(Recorder.titles, (Titles{"(1):[1/3]|w"}));
     EXPECT_EQ(Queue.head, nullptr);
     EXPECT_EQ(Queue.count, 0);
     EXPECT_EQ(CallsStartingWith("GetWindowContext"), 0);  // result 0: nothing drawn
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Title(), "No Data");
 }
 
@@ -63,10 +63,10 @@ TEST_F(SeamTest, AFrameThatFailsToLoadRemovesItsEntry) {
     Fakes.files["w"] = {3, false};
     Drop({"a", "w"});
     Fakes.files["w"].fails = true;
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Title(), "Error|w");
     EXPECT_EQ(BoxTexts(), "Error : fake failure");
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Title(), "(1):[1/1]|a");
 }
 
@@ -76,8 +76,8 @@ TEST_F(SeamTest, AFailedPushShowsTheMemoryBoxAndTheRestOfTheDropGoesOn) {
     EXPECT_EQ(BoxTexts(), "Memory allocation Error Not Enough Memory");
     EXPECT_EQ(Recorder.titles, (Titles{"(2):[1/1]|z"}));
     EXPECT_EQ(Queue.count, 1);
-    Send(WM_LBUTTONDOWN);
-    Send(WM_LBUTTONDOWN);
+    Send(Message::LeftButtonDown);
+    Send(Message::LeftButtonDown);
     EXPECT_EQ(Recorder.titles, (Titles{"(2):[1/1]|z", "(1):[1/1]|x", "No Data"}));
 }
 
@@ -100,17 +100,17 @@ TEST_F(SeamTest, SavingAFrameNumbersTheFileName) {
     for (const auto& c : cases) {
         Fakes.files[photo] = {c.frames, false};
         Drop({photo});
-        Send(WM_LBUTTONDOWN);
-        Send(WM_LBUTTONDOWN);
+        Send(Message::LeftButtonDown);
+        Send(Message::LeftButtonDown);
         ASSERT_EQ(Surface.frameIndex, 3);
         if (first) {
             Recorder.dialogAnswers = {{true, ""}};  // the proposal as it stands
             first = false;
         }
-        Key(VK_E);
+        Key(VirtualKey::E);
         EXPECT_TRUE(std::filesystem::exists(dir.File(c.expected))) << c.expected;
         EXPECT_EQ(Title(), photo + " is saved.");
-        Send(WM_RBUTTONDOWN);  // on to the next file
+        Send(Message::RightButtonDown);  // on to the next file
     }
     EXPECT_EQ(Recorder.dialogs.size(), 1u);
 }

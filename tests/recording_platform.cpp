@@ -86,14 +86,14 @@ BitmapHandle CreateDibSection(DrawingContext /*context*/, const BitmapInfoHeader
     return bitmap;
 }
 
-BitmapHandle SelectBitmap(DrawingContext context, BitmapHandle bitmap) {
-    Recorder.calls.push_back(bitmap != nullptr && bitmap->stock ? "SelectBitmap(stock)"
-                                                                : "SelectBitmap");
+BitmapHandle SelectBitmapInto(DrawingContext context, BitmapHandle bitmap) {
+    Recorder.calls.push_back(bitmap != nullptr && bitmap->stock ? "SelectBitmapInto(stock)"
+                                                                : "SelectBitmapInto");
     return MemoryBitmapSelect(context, bitmap);
 }
 
-void DeleteBitmap(BitmapHandle bitmap) {
-    Recorder.calls.push_back("DeleteBitmap");
+void DeleteDibSection(BitmapHandle bitmap) {
+    Recorder.calls.push_back("DeleteDibSection");
     if (bitmap != nullptr && !bitmap->stock && bitmap->selectedInto == nullptr) {
         --Recorder.liveBitmaps;
     }
@@ -107,16 +107,17 @@ uint32_t SetDibColorTable(DrawingContext context, uint32_t first, uint32_t count
     return MemoryBitmapSetColors(context, first, count, colors);
 }
 
-PaletteHandle CreatePalette(const LogPalette* palette) {
-    Recorder.calls.push_back("CreatePalette(" + std::to_string(palette->palNumEntries) + ")");
+PaletteHandle CreateLogicalPalette(const LogPalette* palette) {
+    Recorder.calls.push_back("CreateLogicalPalette(" + std::to_string(palette->palNumEntries) +
+                             ")");
     Recorder.lastPalette = *palette;
     PaletteHandle result = MemoryPaletteCreate(palette);
     Recorder.livePalettes += result != nullptr;
     return result;
 }
 
-void DeletePalette(PaletteHandle palette) {
-    Recorder.calls.push_back("DeletePalette");
+void DeleteLogicalPalette(PaletteHandle palette) {
+    Recorder.calls.push_back("DeleteLogicalPalette");
     Recorder.livePalettes -= palette != nullptr;
     MemoryPaletteDelete(palette);
 }

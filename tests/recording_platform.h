@@ -59,7 +59,7 @@ struct RecordedWindow {
     bool visible = false;
     bool acceptsDrops = false;
     bool invalid = false;  // waiting for a paint
-    uint32_t style = WS_OVERLAPPEDWINDOW;
+    uint32_t style = WindowStyle::OverlappedWindow;
     bool hasMenu = true;
     int32_t x = 0;
     int32_t y = 0;

@@ -9,11 +9,12 @@
 namespace {
 
 int32_t Border(uint32_t style) {
-    return (style & WS_THICKFRAME) != 0 ? Recorder.frame.sizingFrame : Recorder.frame.thinFrame;
+    return (style & WindowStyle::ThickFrame) != 0 ? Recorder.frame.sizingFrame
+                                                  : Recorder.frame.thinFrame;
 }
 
 int32_t CaptionHeight(uint32_t style) {
-    return (style & WS_CAPTION) == WS_CAPTION ? Recorder.frame.caption : 0;
+    return (style & WindowStyle::Caption) == WindowStyle::Caption ? Recorder.frame.caption : 0;
 }
 
 int32_t MenuHeight(bool hasMenu, int32_t clientWidth) {
@@ -66,33 +67,33 @@ int PopupOf(uint32_t command) {
 
 std::string MessageName(uint32_t message) {
     switch (message) {
-        case WM_CREATE:
+        case Message::Create:
             return "WM_CREATE";
-        case WM_DESTROY:
+        case Message::Destroy:
             return "WM_DESTROY";
-        case WM_PAINT:
+        case Message::Paint:
             return "WM_PAINT";
-        case WM_CLOSE:
+        case Message::Close:
             return "WM_CLOSE";
-        case WM_QUIT:
+        case Message::Quit:
             return "WM_QUIT";
-        case WM_ERASEBKGND:
+        case Message::EraseBackground:
             return "WM_ERASEBKGND";
-        case WM_KEYDOWN:
+        case Message::KeyDown:
             return "WM_KEYDOWN";
-        case WM_CHAR:
+        case Message::Char:
             return "WM_CHAR";
-        case WM_COMMAND:
+        case Message::Command:
             return "WM_COMMAND";
-        case WM_LBUTTONDOWN:
+        case Message::LeftButtonDown:
             return "WM_LBUTTONDOWN";
-        case WM_LBUTTONDBLCLK:
+        case Message::LeftButtonDoubleClick:
             return "WM_LBUTTONDBLCLK";
-        case WM_RBUTTONDOWN:
+        case Message::RightButtonDown:
             return "WM_RBUTTONDOWN";
-        case WM_RBUTTONDBLCLK:
+        case Message::RightButtonDoubleClick:
             return "WM_RBUTTONDBLCLK";
-        case WM_DROPFILES:
+        case Message::DropFiles:
             return "WM_DROPFILES";
         default: {
             char hex[16];
@@ -168,7 +169,7 @@ WindowHandle CreateMainWindow(const WindowCreation* creation) {
         }
     }
     ApplyOuterSize(std::max(creation->width, Recorder.frame.minimumWidth), creation->height);
-    if (Deliver(WM_CREATE, 0, 0) == -1) {
+    if (Deliver(Message::Create, 0, 0) == -1) {
         w.destroyed = true;
         return nullptr;
     }
@@ -184,7 +185,7 @@ void ShowMainWindow(WindowHandle /*window*/, int showCommand) {
 void UpdateMainWindow(WindowHandle /*window*/) {
     Recorder.calls.push_back("UpdateMainWindow");
     if (Recorder.window.invalid) {
-        Deliver(WM_PAINT, 0, 0);
+        Deliver(Message::Paint, 0, 0);
     }
 }
 
@@ -202,37 +203,37 @@ int GetNextMessage(WindowMessage* message) {
         paintsInARow = 0;
         *message = Recorder.messages.front();
         Recorder.messages.pop_front();
-        return message->message == WM_QUIT ? 0 : 1;
+        return message->message == Message::Quit ? 0 : 1;
     }
     if (Recorder.quitPosted) {
         paintsInARow = 0;
-        *message = {nullptr, WM_QUIT, static_cast<uintptr_t>(Recorder.exitCode), 0};
+        *message = {nullptr, Message::Quit, static_cast<uintptr_t>(Recorder.exitCode), 0};
         return 0;
     }
     if (Recorder.window.invalid && !Recorder.window.destroyed && ++paintsInARow < 100) {
-        *message = {TestWindow(), WM_PAINT, 0, 0};
+        *message = {TestWindow(), Message::Paint, 0, 0};
         return 1;
     }
     paintsInARow = 0;
     Recorder.calls.push_back("GetNextMessage(dry)");
     Recorder.loopRanDry = true;
-    *message = {nullptr, WM_QUIT, static_cast<uintptr_t>(kRanDryExitCode), 0};
+    *message = {nullptr, Message::Quit, static_cast<uintptr_t>(kRanDryExitCode), 0};
     return 0;
 }
 
 void TranslateKeys(const WindowMessage* message) {
-    if (message->message != WM_KEYDOWN) {
+    if (message->message != Message::KeyDown) {
         return;
     }
     const uintptr_t key = message->wParam;
     uintptr_t character = 0;
     if (key >= 'A' && key <= 'Z') {
         character = key - 'A' + 'a';
-    } else if (key == VK_SPACE || key == VK_RETURN) {
+    } else if (key == VirtualKey::Space || key == VirtualKey::Return) {
         character = key;
     }
     if (character != 0) {
-        Recorder.messages.push_front({message->window, WM_CHAR, character, message->lParam});
+        Recorder.messages.push_front({message->window, Message::Char, character, message->lParam});
     }
 }
 
@@ -259,18 +260,18 @@ intptr_t DefaultProcessing(WindowHandle /*window*/, uint32_t message, uintptr_t 
     Recorder.calls.push_back("DefaultProcessing(" + MessageName(message) + ")");
     RecordedWindow& w = Recorder.window;
     switch (message) {
-        case WM_CLOSE:
+        case Message::Close:
             // Destroying the window: its procedure sees WM_DESTROY, then it is gone.
-            Deliver(WM_DESTROY, 0, 0);
+            Deliver(Message::Destroy, 0, 0);
             w.destroyed = true;
             w.visible = false;
             return 0;
-        case WM_PAINT:
-        case WM_ERASEBKGND:
+        case Message::Paint:
+        case Message::EraseBackground:
             // The class's black brush over the area to be painted, which is then valid.
             w.canvas.Fill({0, 0, w.canvas.width, w.canvas.height}, kBlack);
             w.invalid = false;
-            return message == WM_ERASEBKGND ? 1 : 0;
+            return message == Message::EraseBackground ? 1 : 0;
         default:
             return 0;
     }

@@ -84,7 +84,7 @@ TEST_F(SaveCommandTest, QuickSaveUsesOnlyTheDirectoryOfTheConfirmedName) {
     EXPECT_TRUE(IsBmp(dir.File("out/x.bmp")));
     const std::string next = Qgf("next.QGF");
     Drop({next});
-    Key(VK_E);
+    Key(VirtualKey::E);
     EXPECT_TRUE(IsBmp(dir.File("out/next.BMP")));
     EXPECT_EQ(Title(), next + " is saved.");  // the shown file, not the written one
     EXPECT_EQ(Recorder.dialogs.size(), 1u);

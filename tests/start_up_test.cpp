@@ -22,7 +22,7 @@ class StartUpTest : public CoreTest {
   protected:
     int Run(const char* commandLine = "") {
         std::string line = commandLine;
-        return WinMain(&instance, nullptr, line.data(), SW_SHOWDEFAULT);
+        return ViewerMain(&instance, nullptr, line.data(), ShowCommand::Default);
     }
     static int IndexOf(const std::string& call) {
         const auto at = std::find(Recorder.calls.begin(), Recorder.calls.end(), call);
@@ -110,8 +110,8 @@ TEST_F(StartUpTest, ClosingEndsTheLoopWithExitCodeZeroAndReleasesEverything) {
     const std::string a = dir.File("a.qgf"), b = dir.File("b.qgf");
     WriteBytes(a, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 4)));
     WriteBytes(b, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 4)));
-    FeedMessage(WM_DROPFILES, DropParam(MakeDrop({a, b, a})));
-    FeedMessage(WM_CLOSE);
+    FeedMessage(Message::DropFiles, DropParam(MakeDrop({a, b, a})));
+    FeedMessage(Message::Close);
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(Recorder.loopRanDry);
     EXPECT_TRUE(Recorder.window.destroyed);
@@ -123,7 +123,7 @@ TEST_F(StartUpTest, ClosingEndsTheLoopWithExitCodeZeroAndReleasesEverything) {
 }
 
 TEST_F(StartUpTest, QuitInTheFileMenuEndsTheProgramAsClosingDoes) {
-    FeedMessage(WM_COMMAND, kCommandQuit);
+    FeedMessage(Message::Command, kCommandQuit);
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(Recorder.loopRanDry);
     EXPECT_TRUE(Recorder.window.destroyed);
@@ -134,8 +134,8 @@ TEST_F(StartUpTest, QuitInTheFileMenuEndsTheProgramAsClosingDoes) {
 }
 
 TEST_F(StartUpTest, KeysGoThroughTranslationAndDispatch) {
-    FeedMessage(WM_KEYDOWN, VK_RETURN);
-    FeedMessage(WM_CLOSE);
+    FeedMessage(Message::KeyDown, VirtualKey::Return);
+    FeedMessage(Message::Close);
     EXPECT_EQ(Run(), 0);
     const int key = IndexOf("DispatchToWindow(WM_KEYDOWN)");
     ASSERT_GE(key, 0);
@@ -152,7 +152,7 @@ TEST_F(StartUpTest, TheCommandLineIsNotOpened) {
     EXPECT_EQ(Queue.count, 0);
     EXPECT_EQ(Surface.bitsPerPixel, 0);
     EXPECT_TRUE(Recorder.titles.empty());
-    MainWndProc(TestWindow(), WM_CLOSE, 0, 0);
+    MainWndProc(TestWindow(), Message::Close, 0, 0);
 }
 
 TEST_F(StartUpTest, AFailedRegistrationOrCreationEndsWithZeroAndNoMessage) {

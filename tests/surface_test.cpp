@@ -77,8 +77,8 @@ TEST_F(CoreTest, ZBmakeAt8BitsBuildsAReservedPaletteOfAllEntries) {
     }
     ASSERT_EQ(ZBmake(TestWindow(), &Surface, 100, 100, 8, 1), 1);
     EXPECT_EQ(Recorder.calls, (Calls{"GetWindowContext", "CreateMemoryContext",
-                                     "ReleaseWindowContext", "CreateDibSection", "SelectBitmap",
-                                     "SetDibColorTable(0,256)", "CreatePalette(256)"}));
+                                     "ReleaseWindowContext", "CreateDibSection", "SelectBitmapInto",
+                                     "SetDibColorTable(0,256)", "CreateLogicalPalette(256)"}));
     const LogPalette& p = Recorder.lastPalette;
     EXPECT_EQ(p.palVersion, 0x300);
     EXPECT_EQ(p.palNumEntries, 256);
@@ -98,7 +98,7 @@ TEST_F(CoreTest, ZBmakeAt8BitsBuildsAReservedPaletteOfAllEntries) {
 TEST_F(CoreTest, ZBmakeAt4BitsMakes16EntriesYetSets256Colours) {
     ASSERT_EQ(ZBmake(TestWindow(), &Surface, 3, 3, 4, 0), 1);
     EXPECT_EQ(Recorder.lastPalette.palNumEntries, 16);
-    EXPECT_EQ(Recorder.calls.back(), "CreatePalette(16)");
+    EXPECT_EQ(Recorder.calls.back(), "CreateLogicalPalette(16)");
     EXPECT_EQ(Recorder.calls[Recorder.calls.size() - 2], "SetDibColorTable(0,256)");
 }
 
@@ -107,7 +107,7 @@ TEST_F(CoreTest, SecondZBmakeReleasesTheFirstImageInOrder) {
     Recorder.calls.clear();
     ASSERT_EQ(ZBmake(TestWindow(), &Surface, 20, 20, 24, 1), 1);
     const Calls release(Recorder.calls.begin(), Recorder.calls.begin() + 4);
-    EXPECT_EQ(release, (Calls{"DeletePalette", "SelectBitmap(stock)", "DeleteBitmap",
+    EXPECT_EQ(release, (Calls{"DeleteLogicalPalette", "SelectBitmapInto(stock)", "DeleteDibSection",
                               "DeleteMemoryContext"}));
     EXPECT_EQ(Surface.palette, nullptr);
     EXPECT_EQ(Recorder.liveBitmaps, 1);

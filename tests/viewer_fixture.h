@@ -1,4 +1,4 @@
-// A test of the viewer as the user reaches it: the program is started through WinMain on
+// A test of the viewer as the user reaches it: the program is started through ViewerMain on
 // the recording platform (its message loop runs until the fed messages run out), and the
 // user's actions then go to MainWndProc as the desktop would deliver them. The window is
 // closed at the end, which releases the surface and the queue.
@@ -19,7 +19,8 @@ class ViewerTest : public CoreTest {
     void SetUp() override {
         CoreTest::SetUp();
         static char commandLine[] = "";
-        ASSERT_EQ(WinMain(&instance_, nullptr, commandLine, SW_SHOWDEFAULT), kRanDryExitCode);
+        ASSERT_EQ(ViewerMain(&instance_, nullptr, commandLine, ShowCommand::Default),
+                  kRanDryExitCode);
         ASSERT_EQ(ViewSettings.mainWindow, TestWindow());
         Recorder.calls.clear();
         Recorder.titles.clear();
@@ -27,7 +28,7 @@ class ViewerTest : public CoreTest {
     }
     void TearDown() override {
         if (!Recorder.window.destroyed) {
-            Send(WM_CLOSE);
+            Send(Message::Close);
         }
         CoreTest::TearDown();
     }
@@ -36,10 +37,10 @@ class ViewerTest : public CoreTest {
         return MainWndProc(TestWindow(), message, wParam, lParam);
     }
     static intptr_t Drop(const std::vector<std::string>& paths) {
-        return Send(WM_DROPFILES, DropParam(MakeDrop(paths)));
+        return Send(Message::DropFiles, DropParam(MakeDrop(paths)));
     }
-    static intptr_t Command(uint32_t command) { return Send(WM_COMMAND, command); }
-    static intptr_t Key(uint32_t key) { return Send(WM_KEYDOWN, key); }
+    static intptr_t Command(uint32_t command) { return Send(Message::Command, command); }
+    static intptr_t Key(uint32_t key) { return Send(Message::KeyDown, key); }
     static std::string Title() { return Recorder.window.title; }
 
     // A QGF file of the given size in the test's directory; its path.

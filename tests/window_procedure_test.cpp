@@ -137,12 +137,12 @@ constexpr uint32_t kF4 = 115;  // the code of a lower-case "s"
 
 INSTANTIATE_TEST_SUITE_P(
     KeyMap, Keys,
-    ::testing::Values(KeyCase{"enter", {VK_RETURN}, {"SendToWindow(WM_RBUTTONDOWN,0)"}},
-                      KeyCase{"space", {VK_SPACE}, {"SendToWindow(WM_LBUTTONDOWN,0)"}},
-                      KeyCase{"s", {VK_S}, {"SendToWindow(WM_COMMAND,300)"}},
-                      KeyCase{"shiftS", {kShift, VK_S}, {"SendToWindow(WM_COMMAND,300)"}},
-                      KeyCase{"e", {VK_E}, {"SendToWindow(WM_COMMAND,400)"}},
-                      KeyCase{"shiftE", {kShift, VK_E}, {"SendToWindow(WM_COMMAND,400)"}},
+    ::testing::Values(KeyCase{"enter", {VirtualKey::Return}, {"SendToWindow(WM_RBUTTONDOWN,0)"}},
+                      KeyCase{"space", {VirtualKey::Space}, {"SendToWindow(WM_LBUTTONDOWN,0)"}},
+                      KeyCase{"s", {VirtualKey::S}, {"SendToWindow(WM_COMMAND,300)"}},
+                      KeyCase{"shiftS", {kShift, VirtualKey::S}, {"SendToWindow(WM_COMMAND,300)"}},
+                      KeyCase{"e", {VirtualKey::E}, {"SendToWindow(WM_COMMAND,400)"}},
+                      KeyCase{"shiftE", {kShift, VirtualKey::E}, {"SendToWindow(WM_COMMAND,400)"}},
                       KeyCase{"otherKeys", {kShift, 'A', 'Q', kF4, 27, '1'}, {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -151,12 +151,12 @@ TEST_F(ProcedureTest, SaveKeysWithAnImageSaveWithOrWithoutShift) {
     Drop({shown});
     Recorder.dialogAnswers = {{false, ""}};
     Key(kShift);
-    Key(VK_S);
+    Key(VirtualKey::S);
     ASSERT_EQ(Recorder.dialogs.size(), 1u);
     EXPECT_TRUE(Recorder.dialogs[0].save);
     // The cancelled dialog left its proposal, so quick save asks nothing.
     Key(kShift);
-    Key(VK_E);
+    Key(VirtualKey::E);
     EXPECT_EQ(Recorder.dialogs.size(), 1u);
     EXPECT_EQ(Title(), shown + " is saved.");
     EXPECT_EQ(ReadBytes(dir.File("k.BMP")).at(0), 'B');
@@ -166,9 +166,9 @@ TEST_F(ProcedureTest, HoldingSpaceStepsOnceForEveryRepeatedKeyMessage) {
     const std::string a = Qgf("a.qgf"), b = Qgf("b.qgf"), c = Qgf("c.qgf");
     Drop({a, b, c, a});
     const intptr_t repeated = 0x40000001;  // previous state down, repeat count 1
-    Send(WM_KEYDOWN, VK_SPACE, repeated);
-    Send(WM_KEYDOWN, VK_SPACE, repeated);
-    Send(WM_KEYDOWN, VK_SPACE, repeated);
+    Send(Message::KeyDown, VirtualKey::Space, repeated);
+    Send(Message::KeyDown, VirtualKey::Space, repeated);
+    Send(Message::KeyDown, VirtualKey::Space, repeated);
     EXPECT_EQ(Recorder.titles,
               (Titles{"(4):[1/1]|" + a, "(3):[1/1]|" + c, "(2):[1/1]|" + b, "(1):[1/1]|" + a}));
 }
@@ -177,10 +177,10 @@ TEST_F(ProcedureTest, TheSecondPressOfADoubleClickDoesNotStep) {
     const std::string a = Qgf("a.qgf"), b = Qgf("b.qgf");
     Drop({a, b, a});
     Recorder.titles.clear();
-    Send(WM_LBUTTONDOWN);
-    EXPECT_EQ(Send(WM_LBUTTONDBLCLK), 0);
-    Send(WM_RBUTTONDOWN);
-    EXPECT_EQ(Send(WM_RBUTTONDBLCLK), 0);
+    Send(Message::LeftButtonDown);
+    EXPECT_EQ(Send(Message::LeftButtonDoubleClick), 0);
+    Send(Message::RightButtonDown);
+    EXPECT_EQ(Send(Message::RightButtonDoubleClick), 0);
     EXPECT_EQ(Recorder.titles, (Titles{"(2):[1/1]|" + b, "(1):[1/1]|" + a}));
     EXPECT_EQ(CallsStartingWith("DefaultProcessing(WM_LBUTTONDBLCLK)"), 1);
     EXPECT_EQ(CallsStartingWith("DefaultProcessing(WM_RBUTTONDBLCLK)"), 1);
@@ -213,12 +213,12 @@ TEST_F(ProcedureTest, UnknownCommandsGiveZeroWithoutDefaultProcessing) {
 }
 
 TEST_F(ProcedureTest, PaintingDrawsTheImageOrLeavesItToTheDefault) {
-    EXPECT_EQ(Send(WM_PAINT), 0);
+    EXPECT_EQ(Send(Message::Paint), 0);
     EXPECT_EQ(Recorder.calls.back(), "DefaultProcessing(WM_PAINT)");
     Drop({Qgf("p.qgf", 7, 5)});
     Recorder.calls.clear();
     Recorder.window.canvas.Fill({0, 0, 640, 480}, kUnpainted);
-    EXPECT_EQ(Send(WM_PAINT), 0);
+    EXPECT_EQ(Send(Message::Paint), 0);
     EXPECT_EQ(Recorder.calls.front(), "BeginWindowPaint");
     EXPECT_EQ(Recorder.calls.back(), "EndWindowPaint");
     EXPECT_EQ(CallsStartingWith("DefaultProcessing"), 0);
@@ -227,8 +227,8 @@ TEST_F(ProcedureTest, PaintingDrawsTheImageOrLeavesItToTheDefault) {
 }
 
 TEST_F(ProcedureTest, OtherMessagesGoToDefaultProcessing) {
-    Send(WM_ERASEBKGND);
-    Send(WM_CHAR, 'x');
+    Send(Message::EraseBackground);
+    Send(Message::Char, 'x');
     Send(0x0200);  // the mouse moving
     EXPECT_EQ(Recorder.calls, (std::vector<std::string>{"DefaultProcessing(WM_ERASEBKGND)",
                                                         "DefaultProcessing(WM_CHAR)",
@@ -237,7 +237,7 @@ TEST_F(ProcedureTest, OtherMessagesGoToDefaultProcessing) {
 
 TEST_F(ProcedureTest, DestroyReleasesEverythingAndPostsQuitWithZero) {
     Drop({Qgf("a.qgf"), Qgf("b.qgf")});
-    EXPECT_EQ(Send(WM_CLOSE), 0);
+    EXPECT_EQ(Send(Message::Close), 0);
     EXPECT_EQ(Recorder.liveBitmaps, 0);
     EXPECT_EQ(Recorder.liveContexts, 0);
     EXPECT_EQ(Queue.head, nullptr);

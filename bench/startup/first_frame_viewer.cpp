@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<QApplication> app = StartQtApplication(argc, argv);
     ReportFirstFrame(*app);
     char commandLine[] = "";
-    const int code = WinMain(nullptr, nullptr, commandLine, SW_SHOWDEFAULT);
+    const int code = ViewerMain(nullptr, nullptr, commandLine, ShowCommand::Default);
     FinishQtBackend();
     return code;
 }

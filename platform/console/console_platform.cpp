@@ -94,11 +94,11 @@ BitmapHandle CreateDibSection(DrawingContext /*context*/, const BitmapInfoHeader
     return MemoryBitmapCreate(header, colors, pixels, kMaxBitmapBytes);
 }
 
-BitmapHandle SelectBitmap(DrawingContext context, BitmapHandle bitmap) {
+BitmapHandle SelectBitmapInto(DrawingContext context, BitmapHandle bitmap) {
     return MemoryBitmapSelect(context, bitmap);
 }
 
-void DeleteBitmap(BitmapHandle bitmap) {
+void DeleteDibSection(BitmapHandle bitmap) {
     MemoryBitmapDelete(bitmap);
 }
 
@@ -107,10 +107,10 @@ uint32_t SetDibColorTable(DrawingContext context, uint32_t first, uint32_t count
     return MemoryBitmapSetColors(context, first, count, colors);
 }
 
-PaletteHandle CreatePalette(const LogPalette* palette) {
+PaletteHandle CreateLogicalPalette(const LogPalette* palette) {
     return MemoryPaletteCreate(palette);
 }
 
-void DeletePalette(PaletteHandle palette) {
+void DeleteLogicalPalette(PaletteHandle palette) {
     MemoryPaletteDelete(palette);
 }

@@ -1,4 +1,4 @@
-// The viewer's process: Qt's application around the core's WinMain.
+// The viewer's process: Qt's application around the core's ViewerMain.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
             "drop them on the window\n",
             stderr);
     }
-    const int code = WinMain(nullptr, nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    const int code = ViewerMain(nullptr, nullptr, commandLine.data(), ShowCommand::Default);
     FinishQtBackend();
     return code;
 }

@@ -58,14 +58,14 @@ int RunFileDialog(FileDialogRequest* request, bool save) {
     }
     QWidget* parent = OwnerWidget(request->owner);
     const QString title = QString::fromUtf8(request->title != nullptr ? request->title : "");
-    FileDialog dialog(parent, title, (request->flags & OFN_PATHMUSTEXIST) != 0);
+    FileDialog dialog(parent, title, (request->flags & DialogFlag::PathMustExist) != 0);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The list shows each filter's name as the request gives it, without the patterns.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode((request->flags & OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile
-                                                                 : QFileDialog::AnyFile);
-    if (save && (request->flags & OFN_OVERWRITEPROMPT) == 0) {
+    dialog.setFileMode((request->flags & DialogFlag::FileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                                         : QFileDialog::AnyFile);
+    if (save && (request->flags & DialogFlag::OverwritePrompt) == 0) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     if (request->defaultExtension != nullptr && request->defaultExtension[0] != '\0') {

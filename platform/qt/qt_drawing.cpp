@@ -108,11 +108,11 @@ BitmapHandle CreateDibSection(DrawingContext /*context*/, const BitmapInfoHeader
     return bitmap;
 }
 
-BitmapHandle SelectBitmap(DrawingContext context, BitmapHandle bitmap) {
+BitmapHandle SelectBitmapInto(DrawingContext context, BitmapHandle bitmap) {
     return MemoryBitmapSelect(context, bitmap);
 }
 
-void DeleteBitmap(BitmapHandle bitmap) {
+void DeleteDibSection(BitmapHandle bitmap) {
     const bool freed = bitmap != nullptr && !bitmap->stock && bitmap->selectedInto == nullptr;
     if (freed) {
         if (stretched.serial == SerialOf(bitmap)) {
@@ -132,11 +132,11 @@ uint32_t SetDibColorTable(DrawingContext context, uint32_t first, uint32_t count
     return set;
 }
 
-PaletteHandle CreatePalette(const LogPalette* palette) {
+PaletteHandle CreateLogicalPalette(const LogPalette* palette) {
     return MemoryPaletteCreate(palette);
 }
 
-void DeletePalette(PaletteHandle palette) {
+void DeleteLogicalPalette(PaletteHandle palette) {
     for (auto it = selectedPalettes.begin(); it != selectedPalettes.end();) {
         it = it->second == palette ? selectedPalettes.erase(it) : std::next(it);
     }

@@ -23,7 +23,7 @@ void AddCommand(PlatformWindow* window, QAction* action, uint32_t id) {
         if (action->isCheckable()) {
             action->setChecked(action->property(kCheckedProperty).toBool());
         }
-        PostToQueue(window, WM_COMMAND, id, 0);
+        PostToQueue(window, Message::Command, id, 0);
     });
 }
 

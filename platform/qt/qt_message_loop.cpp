@@ -35,7 +35,7 @@ void WakeUp() {
 }
 
 void ReleaseMessage(const WindowMessage& message) {
-    if (message.message == WM_DROPFILES) {
+    if (message.message == Message::DropFiles) {
         ReleaseDrop(reinterpret_cast<DropHandle>(message.wParam));
     }
 }
@@ -96,7 +96,7 @@ int GetNextMessage(WindowMessage* message) {
         // The quit is taken only once the queue is empty, as on Win32.
         if (quitPosted || QCoreApplication::instance() == nullptr) {
             quitPosted = false;
-            *message = {nullptr, WM_QUIT, static_cast<uintptr_t>(quitCode), 0};
+            *message = {nullptr, Message::Quit, static_cast<uintptr_t>(quitCode), 0};
             quitCode = 0;
             return 0;
         }
@@ -108,10 +108,11 @@ int GetNextMessage(WindowMessage* message) {
 }
 
 void TranslateKeys(const WindowMessage* message) {
-    if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) &&
+    if ((message->message == Message::KeyDown || message->message == Message::SystemKeyDown) &&
         lastCharacter != 0) {
         // The character follows its key at once, ahead of anything queued later.
-        const uint32_t kind = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+        const uint32_t kind =
+            message->message == Message::SystemKeyDown ? Message::SystemChar : Message::Char;
         queue.push_front({{message->window, kind, lastCharacter, message->lParam}, 0});
         lastCharacter = 0;
     }
@@ -144,14 +145,14 @@ intptr_t DefaultProcessing(WindowHandle window, uint32_t message, uintptr_t wPar
         return 0;
     }
     switch (message) {
-        case WM_CLOSE:
+        case Message::Close:
             DestroyMainWindow(window);
             return 0;
-        case WM_PAINT:
+        case Message::Paint:
             BeginWindowPaint(window);
             EndWindowPaint(window);
             return 0;
-        case WM_ERASEBKGND: {
+        case Message::EraseBackground: {
             // The class brush is always black.
             for (const QRect& r : window->painting) {
                 const Rect area = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
@@ -159,9 +160,9 @@ intptr_t DefaultProcessing(WindowHandle window, uint32_t message, uintptr_t wPar
             }
             return 1;
         }
-        case WM_SYSKEYDOWN:
-            if (wParam == VK_F4) {
-                SendToWindow(window, WM_CLOSE, 0, 0);
+        case Message::SystemKeyDown:
+            if (wParam == VirtualKey::F4) {
+                SendToWindow(window, Message::Close, 0, 0);
             }
             return 0;
         default:

@@ -51,8 +51,9 @@ void SyncBackingSize(PlatformWindow* window) {
     // what they showed and repaint only the uncovered strips.
     const bool widthChanged = size.width() != window->clientSize.width();
     const bool heightChanged = size.height() != window->clientSize.height();
-    const bool redrawAll = (widthChanged && (window->classStyle & CS_HREDRAW) != 0) ||
-                           (heightChanged && (window->classStyle & CS_VREDRAW) != 0);
+    const bool redrawAll =
+        (widthChanged && (window->classStyle & ClassStyle::HorizontalRedraw) != 0) ||
+        (heightChanged && (window->classStyle & ClassStyle::VerticalRedraw) != 0);
     QRegion uncovered(QRect(QPoint(0, 0), size));
     if (!redrawAll && !old.isNull() && !next.isNull()) {
         const int w = std::min(old.width(), next.width());
@@ -75,7 +76,7 @@ void DeliverPendingPaint(PlatformWindow* window) {
     }
     window->paintTaken = false;
     const QRegion asked = window->invalid;
-    SendToWindow(window, WM_PAINT, 0, 0);
+    SendToWindow(window, Message::Paint, 0, 0);
     if (!window->paintTaken && !window->destroyed) {
         // A procedure that does not paint gets no second request for the same area.
         window->invalid -= asked;
@@ -104,7 +105,8 @@ void BeginWindowPaint(WindowHandle window) {
     window->invalid = QRegion();
     if (window->erasePending) {
         window->erasePending = false;
-        SendToWindow(window, WM_ERASEBKGND, reinterpret_cast<uintptr_t>(&window->context), 0);
+        SendToWindow(window, Message::EraseBackground,
+                     reinterpret_cast<uintptr_t>(&window->context), 0);
     }
 }
 

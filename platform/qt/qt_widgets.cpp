@@ -34,15 +34,15 @@ bool HasLocalFile(const QMimeData* data) {
     return false;
 }
 
-uint32_t MouseKeys(const QMouseEvent* event) {
+uint32_t HeldMouseKeys(const QMouseEvent* event) {
     uint32_t keys = 0;
     const Qt::MouseButtons buttons = event->buttons();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    keys |= buttons.testFlag(Qt::LeftButton) ? MK_LBUTTON : 0;
-    keys |= buttons.testFlag(Qt::RightButton) ? MK_RBUTTON : 0;
-    keys |= buttons.testFlag(Qt::MiddleButton) ? MK_MBUTTON : 0;
-    keys |= modifiers.testFlag(Qt::ShiftModifier) ? MK_SHIFT : 0;
-    keys |= modifiers.testFlag(Qt::ControlModifier) ? MK_CONTROL : 0;
+    keys |= buttons.testFlag(Qt::LeftButton) ? MouseKey::LeftButton : 0;
+    keys |= buttons.testFlag(Qt::RightButton) ? MouseKey::RightButton : 0;
+    keys |= buttons.testFlag(Qt::MiddleButton) ? MouseKey::MiddleButton : 0;
+    keys |= modifiers.testFlag(Qt::ShiftModifier) ? MouseKey::Shift : 0;
+    keys |= modifiers.testFlag(Qt::ControlModifier) ? MouseKey::Control : 0;
     return keys;
 }
 
@@ -71,7 +71,7 @@ class KeyForwarder : public QObject {
         const char32_t character = text.isEmpty() ? 0 : text.toUcs4().value(0);
         // F10 is the system's key too: it activates the menu bar on the native platform.
         const bool system = alt || key->key() == Qt::Key_F10;
-        PostToQueue(window, system ? WM_SYSKEYDOWN : WM_KEYDOWN,
+        PostToQueue(window, system ? Message::SystemKeyDown : Message::KeyDown,
                     VirtualKeyFor(key->key(), key->modifiers()), lParam, character);
         if (widget != window->client && window->client != nullptr) {
             // Out of the menu bar's keyboard mode, so that the next key is not the menu's.
@@ -95,7 +95,7 @@ void MainWidget::closeEvent(QCloseEvent* event) {
     // dialog or box runs on the procedure's behalf, the window stays.
     event->ignore();
     if (!window_->destroyed && !InModalLoop()) {
-        SendToWindow(window_, WM_CLOSE, 0, 0);
+        SendToWindow(window_, Message::Close, 0, 0);
     }
 }
 
@@ -128,7 +128,7 @@ void MainWidget::dropEvent(QDropEvent* event) {
     if (drop == nullptr) {
         return;
     }
-    PostToQueue(window_, WM_DROPFILES, reinterpret_cast<uintptr_t>(drop), 0);
+    PostToQueue(window_, Message::DropFiles, reinterpret_cast<uintptr_t>(drop), 0);
     event->acceptProposedAction();
 }
 
@@ -179,15 +179,15 @@ void ClientWidget::mousePressEvent(QMouseEvent* event) {
 
 void ClientWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     // A class without double clicks gets the second press as a plain press.
-    PostMouse(event, (window_->classStyle & CS_DBLCLKS) != 0);
+    PostMouse(event, (window_->classStyle & ClassStyle::DoubleClicks) != 0);
 }
 
 void ClientWidget::PostMouse(QMouseEvent* event, bool doubleClick) {
     uint32_t message = 0;
     if (event->button() == Qt::LeftButton) {
-        message = doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        message = doubleClick ? Message::LeftButtonDoubleClick : Message::LeftButtonDown;
     } else if (event->button() == Qt::RightButton) {
-        message = doubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+        message = doubleClick ? Message::RightButtonDoubleClick : Message::RightButtonDown;
     } else {
         return;
     }
@@ -199,7 +199,7 @@ void ClientWidget::PostMouse(QMouseEvent* event, bool doubleClick) {
     const auto x = static_cast<uint32_t>(static_cast<int>(event->position().x() * ratio));
     const auto y = static_cast<uint32_t>(static_cast<int>(event->position().y() * ratio));
     const intptr_t lParam = static_cast<intptr_t>((x & 0xFFFF) | ((y & 0xFFFF) << 16));
-    PostToQueue(window_, message, MouseKeys(event), lParam);
+    PostToQueue(window_, message, HeldMouseKeys(event), lParam);
 }
 
 void ForwardKeysOfMainWindows() {

@@ -132,7 +132,7 @@ WindowHandle CreateMainWindow(const WindowCreation* creation) {
     SyncBackingSize(window);
     ForwardKeysOfMainWindows();
 
-    if (window->procedure(window, WM_CREATE, 0, 0) == -1) {
+    if (window->procedure(window, Message::Create, 0, 0) == -1) {
         DestroyMainWindow(window);
         return nullptr;
     }
@@ -144,20 +144,20 @@ void ShowMainWindow(WindowHandle window, int showCommand) {
         return;
     }
     switch (showCommand) {
-        case SW_HIDE:
+        case ShowCommand::Hide:
             window->widget->hide();
             break;
-        case SW_SHOWMINIMIZED:
+        case ShowCommand::Minimized:
             window->widget->showMinimized();
             break;
-        case SW_SHOWMAXIMIZED:
+        case ShowCommand::Maximized:
             window->widget->showMaximized();
             break;
         default:
             window->widget->show();
             break;
     }
-    if (showCommand == SW_HIDE) {
+    if (showCommand == ShowCommand::Hide) {
         return;
     }
     window->client->setFocus(Qt::ActiveWindowFocusReason);
@@ -196,7 +196,7 @@ void DestroyMainWindow(PlatformWindow* window) {
     }
     window->widget->hide();
     // The window is still whole while its procedure handles the message.
-    SendToWindow(window, WM_DESTROY, 0, 0);
+    SendToWindow(window, Message::Destroy, 0, 0);
     window->destroyed = true;
     ForgetQueuedMessages(window);
     window->widget->deleteLater();  // and the placement watcher with it

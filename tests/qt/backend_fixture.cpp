@@ -33,10 +33,10 @@ intptr_t RecordingProcedure(WindowHandle window, uint32_t message, uintptr_t wPa
         }
     }
     switch (message) {
-        case WM_DESTROY:
+        case Message::Destroy:
             PostQuit(0);
             return 0;
-        case WM_DROPFILES: {
+        case Message::DropFiles: {
             auto* drop = reinterpret_cast<DropHandle>(wParam);
             std::vector<std::string> paths;
             for (uint32_t i = 0; i < DropFileCount(drop); ++i) {
@@ -174,12 +174,12 @@ WindowHandle BackendTest::MakeWindow(uint32_t classStyle, bool show) {
     const WindowClassRecord record = {classStyle, RecordingProcedure, "FirstIco", "FirstMenu",
                                       kTestClass};
     EXPECT_NE(RegisterWindowClass(&record), 0);
-    const WindowCreation creation = {kTestClass, "Amber Quill View", WS_OVERLAPPEDWINDOW, 0, 0, 640,
-                                     480};
+    const WindowCreation creation = {
+        kTestClass, "Amber Quill View", WindowStyle::OverlappedWindow, 0, 0, 640, 480};
     window = CreateMainWindow(&creation);
     EXPECT_NE(window, nullptr);
     if (window != nullptr && show) {
-        ShowMainWindow(window, SW_SHOWDEFAULT);
+        ShowMainWindow(window, ShowCommand::Default);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(MainWidgetOf(window)));
         UpdateMainWindow(window);
         PumpMessages();

@@ -49,7 +49,7 @@ double ExpectedDevicePixelRatio();
 
 // Processes Qt's events and dispatches every queued message, until nothing is left.
 void PumpMessages();
-// Runs the loop as WinMain does until the quit; returns its exit code. A watchdog posts
+// Runs the loop as ViewerMain does until the quit; returns its exit code. A watchdog posts
 // the quit with 99 after `seconds`.
 int RunMessageLoop(int seconds = 10);
 

@@ -30,13 +30,15 @@
 
 namespace {
 
-constexpr uint32_t kClass = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
+constexpr uint32_t kClass = ClassStyle::VerticalRedraw | ClassStyle::HorizontalRedraw |
+                            ClassStyle::DoubleClicks | ClassStyle::ByteAlignWindow;
 
 // The requests of the viewer's two dialogs.
 constexpr char kOpenFilter[] = "QGF file (*.QGF)\0*.QGF\0すべてのファイル\0*.*\0";
 constexpr char kSaveFilter[] = "BMP file\0*.BMP\0すべてのファイル\0*.*\0";
-constexpr uint32_t kOpenFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-constexpr uint32_t kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+constexpr uint32_t kOpenFlags = DialogFlag::HideReadOnly | DialogFlag::PathMustExist;
+constexpr uint32_t kSaveFlags =
+    DialogFlag::OverwritePrompt | DialogFlag::HideReadOnly | DialogFlag::PathMustExist;
 
 TEST(Translations, ButtonsSpeakTheDesktopsLanguage) {
     QTranslator* japanese = InstallQtTranslations(qApp, QLocale(QLocale::Japanese, QLocale::Japan));
@@ -278,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, Overwrite,
     ::testing::Values(OverwriteCase{"AskedAndYes", kSaveFlags, true, QMessageBox::Yes, 1},
                       OverwriteCase{"AskedAndNo", kSaveFlags, true, QMessageBox::No, 0},
-                      OverwriteCase{"NotAsked", OFN_HIDEREADONLY, false, QMessageBox::Yes, 1}),
+                      OverwriteCase{"NotAsked", DialogFlag::HideReadOnly, false, QMessageBox::Yes,
+                                    1}),
     [](const ::testing::TestParamInfo<OverwriteCase>& info) {
         return std::string(info.param.name);
     });
@@ -346,13 +349,13 @@ TEST_F(Dialogs, TheWindowKeepsBeingPaintedWhileABoxIsOpen) {
     int paintsDuringBox = -1;
     bool closedDuringBox = true;
     AnswerNextModal([&](QWidget* box) {
-        const int before = CountOf(WM_PAINT);
+        const int before = CountOf(Message::Paint);
         // The window is resized behind the box, and the user tries to close it.
         MainWidgetOf(window)->resize(500, 400);
         MainWidgetOf(window)->close();
         QTest::qWait(50);
-        paintsDuringBox = CountOf(WM_PAINT) - before;
-        closedDuringBox = CountOf(WM_CLOSE) > 0;
+        paintsDuringBox = CountOf(Message::Paint) - before;
+        closedDuringBox = CountOf(Message::Close) > 0;
         qobject_cast<QDialog*>(box)->accept();
     });
     ShowMessageBox(window, "text", "Ambre Quill View", kBoxIconError);

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr uint32_t kRedrawClass = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
+constexpr uint32_t kRedrawClass = ClassStyle::VerticalRedraw | ClassStyle::HorizontalRedraw |
+                                  ClassStyle::DoubleClicks | ClassStyle::ByteAlignWindow;
 constexpr QRgb kBlack = 0xFF000000u;
 
 // A bitmap in a memory context, as the surface holds its image.
@@ -30,13 +31,13 @@ struct TestBitmap {
         std::copy(colors.begin(), colors.end(), table.begin());
         context = CreateMemoryContext(nullptr);
         bitmap = CreateDibSection(context, &header, table.data(), &pixels);
-        previous = SelectBitmap(context, bitmap);
+        previous = SelectBitmapInto(context, bitmap);
         stride = ((static_cast<uint64_t>(width) * depth + 31) / 32) * 4;
         rows = height;
         this->topDown = topDown;
     }
     ~TestBitmap() {
-        DeleteBitmap(SelectBitmap(context, previous));
+        DeleteDibSection(SelectBitmapInto(context, previous));
         DeleteMemoryContext(context);
     }
     // The bytes of row y counted from the top.
@@ -179,13 +180,13 @@ TEST_F(Drawing, DrawnPixelsStayAcrossRepaintsWithoutAPaintMessage) {
     TestBitmap white(50, 40, 24, true);
     FillWhite(white);
     CopyImage(screen, 0, 0, 50, 40, white.context, 0, 0);
-    const int paints = CountOf(WM_PAINT);
+    const int paints = CountOf(Message::Paint);
     ClientWidgetOf(window)->repaint();
     MainWidgetOf(window)->hide();
     MainWidgetOf(window)->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWidgetOf(window)));
     PumpMessages();
-    EXPECT_EQ(CountOf(WM_PAINT), paints);
+    EXPECT_EQ(CountOf(Message::Paint), paints);
     EXPECT_EQ(Shown().pixel(49, 39), 0xFFFFFFFFu);
     EXPECT_EQ(Shown().pixel(50, 40), kBlack);
 }
@@ -197,10 +198,10 @@ TEST_F(Drawing, AResizeOfARedrawClassRepaintsEverythingOnBlack) {
     QRgb atPaint = 0;
     int erasesBeforePaint = -1;
     Log.handler = [&](WindowHandle w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
-        if (m == WM_PAINT) {
-            const int erases = CountOf(WM_ERASEBKGND);
+        if (m == Message::Paint) {
+            const int erases = CountOf(Message::EraseBackground);
             BeginWindowPaint(w);
-            erasesBeforePaint = CountOf(WM_ERASEBKGND) - erases;
+            erasesBeforePaint = CountOf(Message::EraseBackground) - erases;
             atPaint = w->backing.pixel(10, 10);
             EndWindowPaint(w);
             return 0;
@@ -217,7 +218,7 @@ TEST_F(Drawing, AResizeOfARedrawClassRepaintsEverythingOnBlack) {
 TEST_F(Drawing, AResizeOfAPlainClassKeepsThePixelsAndRepaintsTheUncoveredStrip) {
     BackendTest::TearDown();
     BackendTest::SetUp();
-    MakeWindow(CS_DBLCLKS);
+    MakeWindow(ClassStyle::DoubleClicks);
     screen = GetWindowContext(window);
     TestBitmap white(50, 40, 24, true);
     FillWhite(white);
@@ -229,7 +230,7 @@ TEST_F(Drawing, AResizeOfAPlainClassKeepsThePixelsAndRepaintsTheUncoveredStrip) 
     }();
     std::vector<QRgb> atPaint;
     Log.handler = [&](WindowHandle w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
-        if (m == WM_PAINT) {
+        if (m == Message::Paint) {
             BeginWindowPaint(w);
             atPaint = {w->backing.pixel(10, 10), w->backing.pixel(before.right + 1, 10)};
             EndWindowPaint(w);
@@ -354,12 +355,12 @@ TEST_F(Drawing, PalettesAreSelectedAndRestoredInPairs) {
     LogPalette logical{};
     logical.palVersion = 0x300;
     logical.palNumEntries = 2;
-    PaletteHandle palette = CreatePalette(&logical);
+    PaletteHandle palette = CreateLogicalPalette(&logical);
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(SelectPaletteInto(screen, palette), nullptr);
     RealizePaletteIn(screen);
     EXPECT_EQ(SelectPaletteInto(screen, nullptr), palette);
-    DeletePalette(palette);
+    DeleteLogicalPalette(palette);
 }
 
 TEST_F(Drawing, ADestroyedWindowIsDrawnOnByNobody) {

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr uint32_t kClass = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
+constexpr uint32_t kClass = ClassStyle::VerticalRedraw | ClassStyle::HorizontalRedraw |
+                            ClassStyle::DoubleClicks | ClassStyle::ByteAlignWindow;
 
 class Menu : public BackendTest {
   protected:
@@ -44,7 +45,7 @@ class Menu : public BackendTest {
     std::vector<uintptr_t> Commands() const {
         std::vector<uintptr_t> ids;
         for (const LoggedMessage& m : Log.messages) {
-            if (m.message == WM_COMMAND) {
+            if (m.message == Message::Command) {
                 ids.push_back(m.wParam);
             }
         }

@@ -10,8 +10,10 @@
 
 namespace {
 
-constexpr uint32_t kClass = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
-constexpr uint32_t kEstimateStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr uint32_t kClass = ClassStyle::VerticalRedraw | ClassStyle::HorizontalRedraw |
+                            ClassStyle::DoubleClicks | ClassStyle::ByteAlignWindow;
+constexpr uint32_t kEstimateStyle =
+    WindowStyle::Popup | WindowStyle::Caption | WindowStyle::SystemMenu | WindowStyle::MinimizeBox;
 
 // The viewer's way of giving the window a client area: estimate, resize, measure, correct.
 void SizeClient(WindowHandle window, int32_t width, int32_t height) {
@@ -111,23 +113,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Sizing, AResizeRepaintsTheRedrawClassOnce) {
     MakeWindow(kClass);
-    const int paints = CountOf(WM_PAINT);
+    const int paints = CountOf(Message::Paint);
     SizeClient(window, 300, 200);
     PumpMessages();
-    EXPECT_GE(CountOf(WM_PAINT), paints + 1);
-    const int settled = CountOf(WM_PAINT);
+    EXPECT_GE(CountOf(Message::Paint), paints + 1);
+    const int settled = CountOf(Message::Paint);
     PumpMessages();
-    EXPECT_EQ(CountOf(WM_PAINT), settled);
+    EXPECT_EQ(CountOf(Message::Paint), settled);
 }
 
 TEST_F(Sizing, ShowingHiddenAndUpdatingPaintAtOnce) {
     MakeWindow(kClass, false);
-    EXPECT_EQ(CountOf(WM_PAINT), 0);
+    EXPECT_EQ(CountOf(Message::Paint), 0);
     UpdateMainWindow(window);  // the new window is invalid: painted now, not later
-    EXPECT_EQ(CountOf(WM_PAINT), 1);
-    ShowMainWindow(window, SW_SHOWDEFAULT);
+    EXPECT_EQ(CountOf(Message::Paint), 1);
+    ShowMainWindow(window, ShowCommand::Default);
     EXPECT_TRUE(MainWidgetOf(window)->isVisible());
-    ShowMainWindow(window, SW_HIDE);
+    ShowMainWindow(window, ShowCommand::Hide);
     EXPECT_FALSE(MainWidgetOf(window)->isVisible());
 }
 

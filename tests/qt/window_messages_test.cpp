@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr uint32_t kRedrawClass = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
+constexpr uint32_t kRedrawClass = ClassStyle::VerticalRedraw | ClassStyle::HorizontalRedraw |
+                                  ClassStyle::DoubleClicks | ClassStyle::ByteAlignWindow;
 
 using WindowMessages = BackendTest;
 
@@ -27,7 +28,7 @@ std::vector<uint32_t> InputSince(size_t from) {
     std::vector<uint32_t> codes;
     for (size_t i = from; i < Log.messages.size(); ++i) {
         const uint32_t m = Log.messages[i].message;
-        if (m != WM_PAINT && m != WM_ERASEBKGND) {
+        if (m != Message::Paint && m != Message::EraseBackground) {
             codes.push_back(m);
         }
     }
@@ -37,7 +38,7 @@ std::vector<uint32_t> InputSince(size_t from) {
 TEST_F(WindowMessages, CreateArrivesBeforeCreationReturnsAndTheMenuWorksThen) {
     bool checkedDuringCreate = false;
     Log.handler = [&](WindowHandle w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
-        if (m == WM_CREATE) {
+        if (m == Message::Create) {
             SetMenuCheck(w, 1, kCommandShrinkIfLarger, true);
             checkedDuringCreate = true;
         }
@@ -45,13 +46,13 @@ TEST_F(WindowMessages, CreateArrivesBeforeCreationReturnsAndTheMenuWorksThen) {
     };
     MakeWindow(kRedrawClass, false);
     ASSERT_FALSE(Log.messages.empty());
-    EXPECT_EQ(Log.messages.front().message, WM_CREATE);
+    EXPECT_EQ(Log.messages.front().message, Message::Create);
     EXPECT_TRUE(checkedDuringCreate);
 }
 
 TEST_F(WindowMessages, CreateAnsweredWithMinusOneFailsTheCreationAndDestroysTheWindow) {
     Log.handler = [](WindowHandle, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
-        if (m == WM_CREATE) {
+        if (m == Message::Create) {
             return -1;
         }
         return std::nullopt;
@@ -59,25 +60,27 @@ TEST_F(WindowMessages, CreateAnsweredWithMinusOneFailsTheCreationAndDestroysTheW
     const WindowClassRecord record = {kRedrawClass, RecordingProcedure, nullptr, nullptr,
                                       kTestClass};
     ASSERT_NE(RegisterWindowClass(&record), 0);
-    const WindowCreation creation = {kTestClass, "t", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480};
+    const WindowCreation creation = {kTestClass, "t", WindowStyle::OverlappedWindow, 0, 0,
+                                     640,        480};
     EXPECT_EQ(CreateMainWindow(&creation), nullptr);
-    EXPECT_EQ(MessageCodes(), (std::vector<uint32_t>{WM_CREATE, WM_DESTROY}));
+    EXPECT_EQ(MessageCodes(), (std::vector<uint32_t>{Message::Create, Message::Destroy}));
 }
 
 TEST_F(WindowMessages, RegistrationAndCreationFailWithoutAClass) {
     const WindowClassRecord noName = {0, RecordingProcedure, nullptr, nullptr, nullptr};
     EXPECT_EQ(RegisterWindowClass(&noName), 0);
-    const WindowCreation creation = {"no such class", "t", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480};
+    const WindowCreation creation = {
+        "no such class", "t", WindowStyle::OverlappedWindow, 0, 0, 640, 480};
     EXPECT_EQ(CreateMainWindow(&creation), nullptr);
     EXPECT_TRUE(Log.messages.empty());
 }
 
 TEST_F(WindowMessages, ShowingPaintsOnceWithTheBackgroundErasedFirst) {
     MakeWindow(kRedrawClass);
-    EXPECT_EQ(CountOf(WM_PAINT), 1);
-    EXPECT_EQ(CountOf(WM_ERASEBKGND), 1);
+    EXPECT_EQ(CountOf(Message::Paint), 1);
+    EXPECT_EQ(CountOf(Message::EraseBackground), 1);
     PumpMessages();
-    EXPECT_EQ(CountOf(WM_PAINT), 1);  // a painted window asks for no more
+    EXPECT_EQ(CountOf(Message::Paint), 1);  // a painted window asks for no more
 }
 
 struct ClickCase {
@@ -108,20 +111,26 @@ TEST_P(Clicks, BecomeButtonMessages) {
 INSTANTIATE_TEST_SUITE_P(
     WindowMessages, Clicks,
     ::testing::Values(
-        ClickCase{"Left", Qt::LeftButton, kRedrawClass, false, {WM_LBUTTONDOWN}},
-        ClickCase{"Right", Qt::RightButton, kRedrawClass, false, {WM_RBUTTONDOWN}},
+        ClickCase{"Left", Qt::LeftButton, kRedrawClass, false, {Message::LeftButtonDown}},
+        ClickCase{"Right", Qt::RightButton, kRedrawClass, false, {Message::RightButtonDown}},
         ClickCase{"MiddleIsNotOurs", Qt::MiddleButton, kRedrawClass, false, {}},
         // The second press of a double click is a double-click message, which does not step.
-        ClickCase{
-            "LeftDouble", Qt::LeftButton, kRedrawClass, true, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
-        ClickCase{
-            "RightDouble", Qt::RightButton, kRedrawClass, true, {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK}},
+        ClickCase{"LeftDouble",
+                  Qt::LeftButton,
+                  kRedrawClass,
+                  true,
+                  {Message::LeftButtonDown, Message::LeftButtonDoubleClick}},
+        ClickCase{"RightDouble",
+                  Qt::RightButton,
+                  kRedrawClass,
+                  true,
+                  {Message::RightButtonDown, Message::RightButtonDoubleClick}},
         // A class without double clicks gets two presses.
         ClickCase{"LeftDoubleWithoutDoubleClicks",
                   Qt::LeftButton,
-                  CS_VREDRAW | CS_HREDRAW,
+                  ClassStyle::VerticalRedraw | ClassStyle::HorizontalRedraw,
                   true,
-                  {WM_LBUTTONDOWN, WM_LBUTTONDOWN}}),
+                  {Message::LeftButtonDown, Message::LeftButtonDown}}),
     [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowMessages, APressCarriesItsPositionAndButtons) {
@@ -130,12 +139,12 @@ TEST_F(WindowMessages, APressCarriesItsPositionAndButtons) {
     QTest::mousePress(ClientWidgetOf(window), Qt::LeftButton, Qt::ShiftModifier, QPoint(7, 300));
     QTest::mouseRelease(ClientWidgetOf(window), Qt::LeftButton, Qt::ShiftModifier, QPoint(7, 300));
     PumpMessages();
-    ASSERT_EQ(InputSince(from), std::vector<uint32_t>{WM_LBUTTONDOWN});
+    ASSERT_EQ(InputSince(from), std::vector<uint32_t>{Message::LeftButtonDown});
     const LoggedMessage& press = Log.messages[from];
     const double ratio = ExpectedDevicePixelRatio();
     EXPECT_EQ(press.lParam & 0xFFFF, static_cast<intptr_t>(7 * ratio));
     EXPECT_EQ((press.lParam >> 16) & 0xFFFF, static_cast<intptr_t>(300 * ratio));
-    EXPECT_EQ(press.wParam, MK_LBUTTON | MK_SHIFT);
+    EXPECT_EQ(press.wParam, MouseKey::LeftButton | MouseKey::Shift);
 }
 
 struct KeyCase {
@@ -158,7 +167,7 @@ TEST_P(Keys, BecomeKeyMessagesWithTheirVirtualKey) {
     std::vector<std::pair<uint32_t, uintptr_t>> keys;
     for (size_t i = from; i < Log.messages.size(); ++i) {
         const uint32_t m = Log.messages[i].message;
-        if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
+        if (m == Message::KeyDown || m == Message::SystemKeyDown) {
             keys.emplace_back(m, Log.messages[i].wParam);
         }
     }
@@ -169,18 +178,20 @@ TEST_P(Keys, BecomeKeyMessagesWithTheirVirtualKey) {
 INSTANTIATE_TEST_SUITE_P(
     WindowMessages, Keys,
     ::testing::Values(
-        KeyCase{"Enter", Qt::Key_Return, {}, WM_KEYDOWN, VK_RETURN},
-        KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, WM_KEYDOWN, VK_RETURN},
-        KeyCase{"Space", Qt::Key_Space, {}, WM_KEYDOWN, VK_SPACE},
-        KeyCase{"S", Qt::Key_S, {}, WM_KEYDOWN, VK_S},
-        KeyCase{"ShiftS", Qt::Key_S, Qt::ShiftModifier, WM_KEYDOWN, VK_S},
-        KeyCase{"E", Qt::Key_E, {}, WM_KEYDOWN, VK_E},
-        KeyCase{"ControlE", Qt::Key_E, Qt::ControlModifier, WM_KEYDOWN, VK_E},
-        KeyCase{"Escape", Qt::Key_Escape, {}, WM_KEYDOWN, 0x1B},
+        KeyCase{"Enter", Qt::Key_Return, {}, Message::KeyDown, VirtualKey::Return},
+        KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, Message::KeyDown,
+                VirtualKey::Return},
+        KeyCase{"Space", Qt::Key_Space, {}, Message::KeyDown, VirtualKey::Space},
+        KeyCase{"S", Qt::Key_S, {}, Message::KeyDown, VirtualKey::S},
+        KeyCase{"ShiftS", Qt::Key_S, Qt::ShiftModifier, Message::KeyDown, VirtualKey::S},
+        KeyCase{"E", Qt::Key_E, {}, Message::KeyDown, VirtualKey::E},
+        KeyCase{"ControlE", Qt::Key_E, Qt::ControlModifier, Message::KeyDown, VirtualKey::E},
+        KeyCase{"Escape", Qt::Key_Escape, {}, Message::KeyDown, 0x1B},
         // With Alt held, a key is the system's; Alt+F4 is the close.
-        KeyCase{"AltX", Qt::Key_X, Qt::AltModifier, WM_SYSKEYDOWN, 'X'},
-        KeyCase{"AltEnter", Qt::Key_Return, Qt::AltModifier, WM_SYSKEYDOWN, VK_RETURN},
-        KeyCase{"F10", Qt::Key_F10, {}, WM_SYSKEYDOWN, 0x79}),
+        KeyCase{"AltX", Qt::Key_X, Qt::AltModifier, Message::SystemKeyDown, 'X'},
+        KeyCase{"AltEnter", Qt::Key_Return, Qt::AltModifier, Message::SystemKeyDown,
+                VirtualKey::Return},
+        KeyCase{"F10", Qt::Key_F10, {}, Message::SystemKeyDown, 0x79}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowMessages, EveryAutoRepeatedPressIsAMessageOfItsOwn) {
@@ -196,8 +207,8 @@ TEST_F(WindowMessages, EveryAutoRepeatedPressIsAMessageOfItsOwn) {
     PumpMessages();
     std::vector<intptr_t> repeatBits;
     for (size_t i = from; i < Log.messages.size(); ++i) {
-        if (Log.messages[i].message == WM_KEYDOWN) {
-            EXPECT_EQ(Log.messages[i].wParam, VK_SPACE);
+        if (Log.messages[i].message == Message::KeyDown) {
+            EXPECT_EQ(Log.messages[i].wParam, VirtualKey::Space);
             repeatBits.push_back((Log.messages[i].lParam >> 30) & 1);
         }
     }
@@ -210,9 +221,10 @@ TEST_F(WindowMessages, TranslationPutsTheCharacterRightBehindItsKey) {
     QTest::keyClick(ClientWidgetOf(window), Qt::Key_S);
     QTest::keyClick(ClientWidgetOf(window), Qt::Key_Shift);
     PumpMessages();
-    EXPECT_EQ(InputSince(from), (std::vector<uint32_t>{WM_KEYDOWN, WM_CHAR, WM_KEYDOWN}));
+    EXPECT_EQ(InputSince(from),
+              (std::vector<uint32_t>{Message::KeyDown, Message::Char, Message::KeyDown}));
     for (size_t i = from; i < Log.messages.size(); ++i) {
-        if (Log.messages[i].message == WM_CHAR) {
+        if (Log.messages[i].message == Message::Char) {
             EXPECT_EQ(Log.messages[i].wParam, uintptr_t{'s'});
         }
     }
@@ -224,7 +236,8 @@ TEST_F(WindowMessages, AnAltKeysCharacterIsTheSystemsToo) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::AltModifier, QStringLiteral("x"));
     QCoreApplication::sendEvent(ClientWidgetOf(window), &press);
     PumpMessages();
-    EXPECT_EQ(InputSince(from), (std::vector<uint32_t>{WM_SYSKEYDOWN, WM_SYSCHAR}));
+    EXPECT_EQ(InputSince(from),
+              (std::vector<uint32_t>{Message::SystemKeyDown, Message::SystemChar}));
 }
 
 TEST_F(WindowMessages, KeysReachTheProcedureWhenTheMenuBarKeptTheFocus) {
@@ -244,7 +257,7 @@ TEST_F(WindowMessages, KeysReachTheProcedureWhenTheMenuBarKeptTheFocus) {
     QTest::keyClick(bar, Qt::Key_Return);
     PumpMessages();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // Enter did not re-open the menu
-    EXPECT_EQ(InputSince(from), (std::vector<uint32_t>{WM_KEYDOWN, WM_CHAR}));
+    EXPECT_EQ(InputSince(from), (std::vector<uint32_t>{Message::KeyDown, Message::Char}));
     // And the next key goes to the client area, out of the bar's keyboard mode.
     EXPECT_EQ(QApplication::focusWidget(), ClientWidgetOf(window));
 }
@@ -270,9 +283,11 @@ TEST_F(WindowMessages, ClosingSendsCloseThenDestroyAndTheLoopEndsWithZero) {
     });
     EXPECT_EQ(RunMessageLoop(), 0);
     const std::vector<uint32_t> input = InputSince(from);
-    EXPECT_EQ(input, (std::vector<uint32_t>{WM_KEYDOWN, WM_CHAR, WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(input, (std::vector<uint32_t>{Message::KeyDown, Message::Char, Message::Close,
+                                            Message::Destroy}));
     EXPECT_FALSE(IsLiveWindow(window));
-    EXPECT_EQ(SendToWindow(window, WM_KEYDOWN, VK_RETURN, 0), 0);  // nobody is called
+    EXPECT_EQ(SendToWindow(window, Message::KeyDown, VirtualKey::Return, 0),
+              0);  // nobody is called
     EXPECT_EQ(InputSince(from).size(), input.size());
 }
 
@@ -281,30 +296,30 @@ TEST_F(WindowMessages, AltF4LeftToDefaultProcessingCloses) {
     QTimer::singleShot(
         0, [this] { QTest::keyClick(ClientWidgetOf(window), Qt::Key_F4, Qt::AltModifier); });
     EXPECT_EQ(RunMessageLoop(), 0);
-    EXPECT_EQ(CountOf(WM_CLOSE), 1);
-    EXPECT_EQ(CountOf(WM_DESTROY), 1);
+    EXPECT_EQ(CountOf(Message::Close), 1);
+    EXPECT_EQ(CountOf(Message::Destroy), 1);
 }
 
 TEST_F(WindowMessages, AProcedureThatKeepsCloseKeepsTheWindow) {
     Log.handler = [](WindowHandle, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
-        return m == WM_CLOSE ? std::optional<intptr_t>(0) : std::nullopt;
+        return m == Message::Close ? std::optional<intptr_t>(0) : std::nullopt;
     };
     MakeWindow(kRedrawClass);
     MainWidgetOf(window)->close();
     PumpMessages();
-    EXPECT_EQ(CountOf(WM_CLOSE), 1);
-    EXPECT_EQ(CountOf(WM_DESTROY), 0);
+    EXPECT_EQ(CountOf(Message::Close), 1);
+    EXPECT_EQ(CountOf(Message::Destroy), 0);
     EXPECT_TRUE(IsLiveWindow(window));
     EXPECT_TRUE(MainWidgetOf(window)->isVisible());
 }
 
 TEST_F(WindowMessages, SentMessagesAreHandledAtOnceWithTheProcedureResult) {
     Log.handler = [](WindowHandle, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
-        return m == WM_COMMAND ? std::optional<intptr_t>(42) : std::nullopt;
+        return m == Message::Command ? std::optional<intptr_t>(42) : std::nullopt;
     };
     MakeWindow(kRedrawClass, false);
-    EXPECT_EQ(SendToWindow(window, WM_COMMAND, kCommandSave, 0), 42);
-    EXPECT_EQ(Log.messages.back().message, WM_COMMAND);
+    EXPECT_EQ(SendToWindow(window, Message::Command, kCommandSave, 0), 42);
+    EXPECT_EQ(Log.messages.back().message, Message::Command);
     EXPECT_EQ(Log.messages.back().wParam, kCommandSave);
 }
 
@@ -332,7 +347,7 @@ TEST_F(WindowMessages, ADropListsItsLocalFilesInOrderAndSkipsTheRest) {
              {QUrl::fromLocalFile("/pics/x.qgf"), QUrl("https://example.invalid/y.qgf"),
               QUrl::fromLocalFile("/pics/z z.qgf"), QUrl::fromLocalFile("/写真/y.qgf")});
     PumpMessages();
-    ASSERT_EQ(CountOf(WM_DROPFILES), 1);
+    ASSERT_EQ(CountOf(Message::DropFiles), 1);
     ASSERT_EQ(Log.drops.size(), 1u);
     EXPECT_EQ(Log.drops[0],
               (std::vector<std::string>{"/pics/x.qgf", "/pics/z z.qgf", "/写真/y.qgf"}));
@@ -343,7 +358,7 @@ TEST_F(WindowMessages, ADropWithoutLocalFilesIsNoDrop) {
     AcceptDroppedFiles(window);
     DropUrls(MainWidgetOf(window), {QUrl("https://example.invalid/y.qgf")});
     PumpMessages();
-    EXPECT_EQ(CountOf(WM_DROPFILES), 0);
+    EXPECT_EQ(CountOf(Message::DropFiles), 0);
 }
 
 TEST_F(WindowMessages, ADropPathIsCutToItsBufferAtACharacterBoundary) {
@@ -351,7 +366,7 @@ TEST_F(WindowMessages, ADropPathIsCutToItsBufferAtACharacterBoundary) {
     AcceptDroppedFiles(window);
     Log.handler = [](WindowHandle, uint32_t m, uintptr_t wParam,
                      intptr_t) -> std::optional<intptr_t> {
-        if (m != WM_DROPFILES) {
+        if (m != Message::DropFiles) {
             return std::nullopt;
         }
         auto* drop = reinterpret_cast<DropHandle>(wParam);
@@ -378,7 +393,7 @@ TEST_F(WindowMessages, ADropQueuedForAWindowThatIsDestroyedIsReleased) {
     DropUrls(MainWidgetOf(window), {QUrl::fromLocalFile("/pics/x.qgf")});
     MainWidgetOf(window)->close();  // before the loop took the drop
     PumpMessages();
-    EXPECT_EQ(CountOf(WM_DROPFILES), 0);  // and the sanitizer build sees no leak
+    EXPECT_EQ(CountOf(Message::DropFiles), 0);  // and the sanitizer build sees no leak
 }
 
 struct TitleCase {
