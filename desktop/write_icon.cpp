@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/qt/qt_icon.h"
-#include "shell/resources/icon_resource.h"
+#include "resources/icon_resource.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -81,13 +81,3 @@ inline constexpr uint32_t HideReadOnly = 0x0004;
 inline constexpr uint32_t PathMustExist = 0x0800;
 inline constexpr uint32_t FileMustExist = 0x1000;
 }  // namespace DialogFlag
-
-// Menu commands.
-inline constexpr uint32_t kCommandQuit = 101;
-inline constexpr uint32_t kCommandLoadFile = 104;
-inline constexpr uint32_t kCommandSizeSync = 200;
-inline constexpr uint32_t kCommandShrinkIfLarger = 205;
-inline constexpr uint32_t kCommandAlwaysScale = 206;
-inline constexpr uint32_t kCommandNoScale = 207;
-inline constexpr uint32_t kCommandSave = 300;
-inline constexpr uint32_t kCommandQuickSave = 400;

@@ -2,6 +2,8 @@
 
 #include "errors/error_box.h"
 #include "platform/messages.h"
+#include "resources/icon_resource.h"
+#include "resources/menu_resource.h"
 #include "shell/view_settings.h"
 #include "shell/window_procedure.h"
 #include "shell/window_sizing.h"
@@ -21,7 +23,7 @@ int ViewerMain(void* instance, void* previousInstance, char* /*commandLine*/, in
     if (previousInstance == nullptr) {
         // Every change of width or height repaints the whole client area; a double click's
         // second press arrives as a double click, which does not step.
-        const WindowClassRecord windowClass = {kClassStyle, MainWndProc, "FirstIco", "FirstMenu",
+        const WindowClassRecord windowClass = {kClassStyle, MainWndProc, kIconName, kMenuName,
                                                kBoxCaption};
         if (RegisterWindowClass(&windowClass) == 0) {
             return 0;

@@ -6,6 +6,7 @@
 #include "queue/file_queue.h"
 #include "queue/path_buffers.h"
 #include "queue/save_commands.h"
+#include "resources/commands.h"
 #include "shell/shutdown_viewer.h"
 #include "shell/view_settings.h"
 #include "shell/window_sizing.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shell/resources/menu_resource.h"
+#include "resources/menu_resource.h"
 #include "tests/recording_platform.h"
 
 namespace {

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/messages.h"
-#include "shell/resources/icon_resource.h"
-#include "shell/resources/menu_resource.h"
+#include "resources/commands.h"
+#include "resources/icon_resource.h"
+#include "resources/menu_resource.h"
 #include "shell/window_procedure.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"

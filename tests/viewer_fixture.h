@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "resources/commands.h"
 #include "shell/start_up.h"
 #include "shell/window_procedure.h"
 #include "tests/core_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/startup/first_frame.h"
-#include "shell/resources/menu_resource.h"
+#include "resources/menu_resource.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QImage>
 
-#include "shell/resources/icon_resource.h"
+#include "resources/icon_resource.h"
 
 // The icon's pixels, transparent where the resource says so.
 QImage IconImage(const IconResource& icon);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/qt/qt_window.h"
-#include "shell/resources/menu_resource.h"
+#include "resources/menu_resource.h"
 
 class QWidget;
 class QAction;

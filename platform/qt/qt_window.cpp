@@ -17,8 +17,8 @@
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_message_queue.h"
 #include "platform/qt/qt_widgets.h"
-#include "shell/resources/icon_resource.h"
-#include "shell/resources/menu_resource.h"
+#include "resources/icon_resource.h"
+#include "resources/menu_resource.h"
 
 namespace {
 

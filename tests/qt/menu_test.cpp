@@ -10,6 +10,7 @@
 #include "platform/platform_window.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_window.h"
+#include "resources/commands.h"
 #include "tests/qt/backend_fixture.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "platform/platform_window.h"
 #include "platform/qt/qt_window.h"
+#include "resources/commands.h"
 #include "tests/qt/backend_fixture.h"
 
 namespace {

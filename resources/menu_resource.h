@@ -23,6 +23,8 @@ struct MenuResource {
     int count;
 };
 
+inline constexpr char kMenuName[] = "FirstMenu";
+
 extern const MenuResource FirstMenu;
 
 // The resource of that name, or none.

@@ -15,6 +15,8 @@ struct IconResource {
     const char* const* rows;
 };
 
+inline constexpr char kIconName[] = "FirstIco";
+
 extern const IconResource FirstIco;
 
 // The resource of that name, or none.

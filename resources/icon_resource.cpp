@@ -1,4 +1,4 @@
-#include "shell/resources/icon_resource.h"
+#include "resources/icon_resource.h"
 
 #include <cstring>
 
@@ -45,7 +45,7 @@ constexpr const char* kRows[32] = {
 }  // namespace
 
 const IconResource FirstIco = {
-    "FirstIco",
+    kIconName,
     32,
     32,
     {

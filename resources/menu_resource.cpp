@@ -1,9 +1,9 @@
-#include "shell/resources/menu_resource.h"
+#include "resources/menu_resource.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "platform/messages.h"
+#include "resources/commands.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr MenuEntry kFirstMenu[] = {
 
 }  // namespace
 
-const MenuResource FirstMenu = {"FirstMenu", kFirstMenu, static_cast<int>(std::size(kFirstMenu))};
+const MenuResource FirstMenu = {kMenuName, kFirstMenu, static_cast<int>(std::size(kFirstMenu))};
 
 const MenuResource* FindMenuResource(const char* name) {
     return name != nullptr && std::strcmp(name, FirstMenu.name) == 0 ? &FirstMenu : nullptr;
