@@ -3,13 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/platform_window.h"
-
-enum ScaleMode : int32_t {
-    ShrinkIfLarger = 0,
-    AlwaysScale = 1,
-    NoScale = 2,
-};
+#include "platform/platform.h"
+#include "surface/draw_plan.h"
 
 inline constexpr int kTitleSize = 20;
 
@@ -17,7 +12,7 @@ struct ViewSettingsRecord {
     char title[kTitleSize];
     WindowHandle mainWindow;  // owner of the decoder's boxes; none until the window exists
     int32_t sizeSync;
-    int32_t scaleMode;
+    int32_t scaleMode;  // a ScaleMode, which the window procedure hands to the drawing
 };
 
 extern ViewSettingsRecord ViewSettings;

@@ -26,7 +26,7 @@ constexpr char kOpenTitle[] = "ファイルを読み込む";
 // size-sync is on), then draw it in the current mode.
 void Refresh(WindowHandle window) {
     FitWindowToImage(window, &Surface);
-    DrawSurface(window, &Surface);
+    DrawSurface(window, &Surface, ViewSettings.scaleMode);
 }
 
 void Step(WindowHandle window, int32_t mode) {
@@ -157,7 +157,7 @@ intptr_t MainWndProc(WindowHandle window, uint32_t message, uintptr_t wParam, in
             if (Surface.bitsPerPixel == 0) {
                 return DefaultProcessing(window, message, wParam, lParam);
             }
-            PaintSurface(window, &Surface);
+            PaintSurface(window, &Surface, ViewSettings.scaleMode);
             return 0;
         case Message::LeftButtonDown:
             Step(window, NextFrame);

@@ -1,6 +1,5 @@
 #include "surface/draw_plan.h"
 
-#include "shell/view_settings.h"
 #include "surface/extended_arithmetic.h"
 
 namespace {

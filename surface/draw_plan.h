@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+// How the drawing scales the image into the client area. The settings hold one; every
+// other value draws nothing.
+enum ScaleMode : int32_t {
+    ShrinkIfLarger = 0,  // scaled down to fit when larger than the client area
+    AlwaysScale = 1,     // scaled up or down to fit, keeping the aspect ratio
+    NoScale = 2,         // at its own size, cut off by the client area
+};
+
 // The size of the most recent drawing on the screen.
 struct DrawnSize {
     uint32_t width;

@@ -1,7 +1,5 @@
 #include "surface/draw_surface.h"
 
-#include "shell/view_settings.h"
-
 DrawnSize LastDrawnSize = kNothingDrawnYet;
 
 namespace {
@@ -48,7 +46,7 @@ void Execute(const DrawPlan& plan, DrawingContext windowContext, const Rect& cli
 
 }  // namespace
 
-void DrawSurface(WindowHandle window, ZBsurface* surface) {
+void DrawSurface(WindowHandle window, ZBsurface* surface, int32_t scaleMode) {
     DrawingContext windowContext = GetWindowContext(window);
     if (surface->bitsPerPixel == 0) {
         ReleaseWindowContext(window, windowContext);
@@ -65,7 +63,7 @@ void DrawSurface(WindowHandle window, ZBsurface* surface) {
     const DrawPlan plan =
         PlanDrawing(static_cast<uint32_t>(client.right), static_cast<uint32_t>(client.bottom),
                     static_cast<uint32_t>(surface->width), static_cast<uint32_t>(surface->height),
-                    ViewSettings.scaleMode, LastDrawnSize);
+                    scaleMode, LastDrawnSize);
     Execute(plan, windowContext, client, surface);
     LastDrawnSize = plan.drawn;
 
@@ -75,8 +73,8 @@ void DrawSurface(WindowHandle window, ZBsurface* surface) {
     ReleaseWindowContext(window, windowContext);
 }
 
-void PaintSurface(WindowHandle window, ZBsurface* surface) {
+void PaintSurface(WindowHandle window, ZBsurface* surface, int32_t scaleMode) {
     BeginWindowPaint(window);
-    DrawSurface(window, surface);
+    DrawSurface(window, surface, scaleMode);
     EndWindowPaint(window);
 }

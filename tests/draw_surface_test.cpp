@@ -54,7 +54,7 @@ class DrawTest : public CoreTest {
 
 TEST_F(DrawTest, FirstDrawingClearsThenCopiesAtTheTopLeft) {
     MakeImage(3, 2);
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, ShrinkIfLarger);
     EXPECT_EQ(DrawingCalls(),
               (Calls{"FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,3,2,0,0)"}));
     for (int32_t y = 0; y < 2; ++y) {
@@ -71,10 +71,10 @@ TEST_F(DrawTest, FirstDrawingClearsThenCopiesAtTheTopLeft) {
 
 TEST_F(DrawTest, TheSameImageTwiceClearsNothingTheSecondTime) {
     MakeImage(1920, 1080);
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, ShrinkIfLarger);
     Recorder.calls.clear();
     Recorder.window.canvas.Fill({639, 400, 640, 401}, 0x123456);  // beside the drawing
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, ShrinkIfLarger);
     EXPECT_EQ(DrawingCalls(), (Calls{"StretchImage(window,0,0,639,359,0,0,1920,1080)"}));
     EXPECT_EQ(At(639, 400), 0x123456u);
 }
@@ -82,8 +82,7 @@ TEST_F(DrawTest, TheSameImageTwiceClearsNothingTheSecondTime) {
 TEST_F(DrawTest, StretchingTakesTheNearestSourcePixel) {
     SetTestClientArea(8, 6);
     MakeImage(4, 3);
-    ViewSettings.scaleMode = AlwaysScale;
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, AlwaysScale);
     EXPECT_EQ(DrawingCalls(),
               (Calls{"FillBlack(window,0,0,8,6)", "StretchImage(window,0,0,8,6,0,0,4,3)"}));
     for (int32_t y = 0; y < 6; ++y) {
@@ -95,8 +94,7 @@ TEST_F(DrawTest, StretchingTakesTheNearestSourcePixel) {
 
 TEST_F(DrawTest, NoScaleShowsTheTopLeftOfALargerImage) {
     MakeImage(800, 600);
-    ViewSettings.scaleMode = NoScale;
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, NoScale);
     EXPECT_EQ(DrawingCalls(),
               (Calls{"FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,800,600,0,0)"}));
     EXPECT_EQ(At(0, 0), PatternColor(0, 0));
@@ -104,20 +102,17 @@ TEST_F(DrawTest, NoScaleShowsTheTopLeftOfALargerImage) {
     EXPECT_EQ(LastDrawnSize.width, 800u);
 
     // Back to shrinking: the recorded full size makes this drawing clear first.
-    ViewSettings.scaleMode = ShrinkIfLarger;
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, ShrinkIfLarger);
     EXPECT_EQ(DrawingCalls(), (Calls{"FillBlack(window,0,0,640,480)",
                                      "StretchImage(window,0,0,640,480,0,0,800,600)"}));
 }
 
 TEST_F(DrawTest, NoScaleAfterAlwaysScaleWithASmallerImageClearsThenCopies) {
     MakeImage(320, 240);
-    ViewSettings.scaleMode = AlwaysScale;
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, AlwaysScale);
     EXPECT_EQ(At(639, 479), PatternColor(319, 239));
     DrawingCalls();
-    ViewSettings.scaleMode = NoScale;
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, NoScale);
     EXPECT_EQ(DrawingCalls(),
               (Calls{"FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,320,240,0,0)"}));
     EXPECT_EQ(At(639, 479), kBlack);  // no trace of the larger drawing
@@ -127,19 +122,19 @@ TEST_F(DrawTest, NoScaleAfterAlwaysScaleWithASmallerImageClearsThenCopies) {
 TEST_F(DrawTest, AZeroSizedClientAreaDrawsAtZeroSizeAndTheNextDrawingDoesNotClear) {
     MakeImage(320, 240);
     SetTestClientArea(0, 480);
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, ShrinkIfLarger);
     EXPECT_EQ(DrawingCalls(),
               (Calls{"FillBlack(window,0,0,0,480)", "StretchImage(window,0,0,0,0,0,0,320,240)"}));
     EXPECT_EQ(LastDrawnSize.width, 0u);
     EXPECT_EQ(LastDrawnSize.height, 0u);
     SetTestClientArea(640, 480);
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, ShrinkIfLarger);
     EXPECT_EQ(DrawingCalls(), (Calls{"CopyImage(window,0,0,320,240,0,0)"}));
 }
 
 TEST_F(DrawTest, AnEmptySurfaceDrawsNothingAndKeepsTheLastSize) {
     LastDrawnSize = {12, 34};
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, ShrinkIfLarger);
     EXPECT_EQ(Recorder.calls, (Calls{"GetWindowContext", "ReleaseWindowContext"}));
     EXPECT_EQ(LastDrawnSize.width, 12u);
     EXPECT_EQ(LastDrawnSize.height, 34u);
@@ -153,7 +148,7 @@ TEST_F(DrawTest, APaletteIsSelectedAndRealizedInBothContextsAndPutBack) {
     Surface.pixels[0] = 1;
     Surface.pixels[1] = 0;
     Recorder.calls.clear();
-    DrawSurface(TestWindow(), &Surface);
+    DrawSurface(TestWindow(), &Surface, ShrinkIfLarger);
     EXPECT_EQ(Recorder.calls,
               (Calls{"GetWindowContext", "SelectPaletteInto(window,palette)",
                      "RealizePaletteIn(window)", "SelectPaletteInto(memory,palette)",
@@ -166,7 +161,7 @@ TEST_F(DrawTest, APaletteIsSelectedAndRealizedInBothContextsAndPutBack) {
 
 TEST_F(DrawTest, PaintingBeginsDrawsAndEnds) {
     MakeImage(10, 10);
-    PaintSurface(TestWindow(), &Surface);
+    PaintSurface(TestWindow(), &Surface, ShrinkIfLarger);
     EXPECT_EQ(Recorder.calls,
               (Calls{"BeginWindowPaint", "GetWindowContext", "ReadClientRect",
                      "FillBlack(window,0,0,640,480)", "CopyImage(window,0,0,10,10,0,0)",
