@@ -12,7 +12,6 @@
 #include "errors/error_box.h"
 #include "errors/text.h"
 #include "files/allocation.h"
-#include "shell/view_settings.h"
 
 namespace {
 
@@ -85,14 +84,14 @@ void MakeRoomBehindWarnings(size_t room) {
     png_longjmp(decoder, 1);
 }
 
-// Shows the decode's messages, if there are any, in one box.
-void ShowDecoderMessages() {
+// Shows the decode's messages, if there are any, in one box owned by the loader's window.
+void ShowDecoderMessages(WindowHandle owner) {
     if (decoderMessages[0] == '\0') {
         return;
     }
     CopyText(MessageText, sizeof MessageText, decoderMessages);
     decoderMessages[0] = '\0';
-    ShowMessageBox(ViewSettings.mainWindow, MessageText, kBoxCaption, kBoxIconError);
+    ShowMessageBox(owner, MessageText, kBoxCaption, kBoxIconError);
 }
 
 // A decode that fails for want of a bitmap or of memory shows that failure's own box, and
@@ -191,7 +190,7 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     if (setjmp(png_jmpbuf(decoder)) != 0) {
         png_destroy_read_struct(&decoder, &info, nullptr);
         FreeRows(rows, buffered);
-        ShowDecoderMessages();
+        ShowDecoderMessages(window);
         return 0;
     }
 
@@ -261,7 +260,7 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     }
     FreeRows(rows, buffered);
     // The picture is whole; what the decoder warned about while making it is shown now.
-    ShowDecoderMessages();
+    ShowDecoderMessages(window);
     return 1;
 }
 

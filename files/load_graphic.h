@@ -17,4 +17,6 @@ inline constexpr uint8_t kPngRestoreHeader[kQgfHeaderSize] = {
 
 // 1: the surface holds the image, and its path, frame count and frame index are set.
 // 0: failure, shown in a box. A QGF file holds one frame, read whatever `frame` asks for.
+// `window` owns every box, the decoder's warnings and errors among them: the main window
+// in the viewer, none in a program without one.
 int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int frame);

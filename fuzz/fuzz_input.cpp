@@ -12,7 +12,6 @@
 #include "errors/error_box.h"
 #include "files/allocation.h"
 #include "files/load_graphic.h"
-#include "shell/view_settings.h"
 #include "surface/surface.h"
 #include "tests/png_fixture.h"
 #include "tests/recording_platform.h"
@@ -106,7 +105,6 @@ void BeginInput() {
     ResetRecorder();
     Recorder.maxBitmapBytes = kFuzzMaxBitmapBytes;
     allocationHooks = &kHarnessHooks;
-    ViewSettings.mainWindow = TestWindow();
 }
 
 const char* WriteInputFile(const uint8_t* data, size_t size) {

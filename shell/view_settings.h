@@ -10,7 +10,7 @@ inline constexpr int kTitleSize = 20;
 
 struct ViewSettingsRecord {
     char title[kTitleSize];
-    WindowHandle mainWindow;  // owner of the decoder's boxes; none until the window exists
+    WindowHandle mainWindow;  // none until the window exists
     int32_t sizeSync;
     int32_t scaleMode;  // a ScaleMode, which the window procedure hands to the drawing
 };

@@ -6,7 +6,6 @@
 
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
-#include "shell/view_settings.h"
 #include "tests/allocation_recorder.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"

@@ -55,16 +55,6 @@ class CoreTest : public ::testing::Test {
     }
 };
 
-// A test of the loader on its own: the main window, the owner of the decoder's boxes,
-// exists as it does while the viewer runs.
-class LoaderTest : public CoreTest {
-  protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        ViewSettings.mainWindow = TestWindow();
-    }
-    void TearDown() override {
-        ViewSettings.mainWindow = nullptr;
-        CoreTest::TearDown();
-    }
-};
+// A test of the loader on its own. No main window is recorded in the settings: the
+// window the loader is given owns its boxes, the decoder's too.
+class LoaderTest : public CoreTest {};

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "files/load_graphic.h"
-#include "shell/view_settings.h"
 #include "tests/allocation_recorder.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"
@@ -23,12 +22,7 @@ class CorruptionSweep : public CoreTest, public ::testing::WithParamInterface<Na
   protected:
     void SetUp() override {
         CoreTest::SetUp();
-        ViewSettings.mainWindow = TestWindow();
         path = dir.File("case.qgf");
-    }
-    void TearDown() override {
-        ViewSettings.mainWindow = nullptr;
-        CoreTest::TearDown();
     }
 
     // Loads the bytes into an empty surface and checks what every case must leave.

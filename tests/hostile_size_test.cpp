@@ -8,7 +8,6 @@
 
 #include "files/load_graphic.h"
 #include "platform/memory_dib.h"
-#include "shell/view_settings.h"
 #include "tests/allocation_recorder.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"
@@ -26,12 +25,7 @@ class HostileTest : public CoreTest {
   protected:
     void SetUp() override {
         CoreTest::SetUp();
-        ViewSettings.mainWindow = TestWindow();
         path = dir.File("hostile.qgf");
-    }
-    void TearDown() override {
-        ViewSettings.mainWindow = nullptr;
-        CoreTest::TearDown();
     }
     int Load(const Bytes& bytes) {
         WriteBytes(path, bytes);

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "shell/view_settings.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"
 #include "tests/temp_dir.h"

@@ -14,7 +14,6 @@
 #include "files/file_size_limit.h"
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
-#include "shell/view_settings.h"
 #include "tests/child_process.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"

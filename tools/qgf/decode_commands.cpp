@@ -13,7 +13,6 @@
 #include "files/save_bmp.h"
 #include "platform/console/console_messages.h"
 #include "platform/console/visible_text.h"
-#include "shell/view_settings.h"
 #include "surface/surface.h"
 #include "tools/qgf/leftovers.h"
 #include "tools/qgf/regular_input.h"
@@ -44,7 +43,7 @@ void Release(InputPath& input) {
 }
 
 bool Load(const InputPath& input) {
-    return LoadGraphic(ViewSettings.mainWindow, &Surface, input.path.c_str(), 1) == 1;
+    return LoadGraphic(nullptr, &Surface, input.path.c_str(), 1) == 1;
 }
 
 // Standard output takes the file through a temporary one, since the writer replaces its
@@ -61,7 +60,7 @@ bool SaveToStandardOutput() {
     close(placeholder);
     // Should the process die while the writer reports a failure, this empty file still has
     // its name; the pid in it lets whoever outlives the process remove it.
-    if (SaveBmp(ViewSettings.mainWindow, name.c_str(), &Surface) != 1) {
+    if (SaveBmp(nullptr, name.c_str(), &Surface) != 1) {
         unlink(name.c_str());
         return false;
     }
@@ -160,7 +159,7 @@ bool ConvertToBmp(const Job& job) {
     if (job.output == kStandardStream) {
         return SaveToStandardOutput();
     }
-    return SaveBmp(ViewSettings.mainWindow, job.output.c_str(), &Surface) == 1;
+    return SaveBmp(nullptr, job.output.c_str(), &Surface) == 1;
 }
 
 bool ShowInfo(const Job& job) {
