@@ -162,38 +162,18 @@ void FreeRows(png_bytep* rows, png_bytep buffered) {
     FileRelease(rows);
 }
 
-// Decodes the restored PNG stream in `image` into the surface. Releases the decoder and
-// the rows on every path; the caller keeps the file and its image.
-//
-// libpng reports errors by longjmp back into this function, which skips destructors: from
-// the setjmp on only plain pointers and integers live here, and those that change after
-// it are volatile.
-int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemReader* reader) {
-    png_structp decoder = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (decoder == nullptr) {
-        ErrorBox(window, ErrMemory, nullptr);
-        return 0;
-    }
-    // The decoder's blocks come from the same heap as the loader's own, through one door.
-    png_set_mem_fn(decoder, nullptr, DecoderAllocate, DecoderRelease);
-    png_set_error_fn(decoder, const_cast<char*>(path), DecoderError, DecoderWarning);
-    png_infop info = png_create_info_struct(decoder);
-    if (info == nullptr) {
-        png_destroy_read_struct(&decoder, nullptr, nullptr);
-        ErrorBox(window, ErrMemory, nullptr);
-        return 0;
-    }
+// How a decode ended, which decides what becomes of the decoder's messages.
+enum class DecodeEnd {
+    Whole,         // the picture is whole: what the decoder warned about is shown now
+    OwnBox,        // no bitmap or no memory: that failure's own box was shown, and only it
+    DecoderError,  // the decoder gave up: its messages are the box
+};
 
-    png_bytep* volatile rows = nullptr;
-    volatile png_bytep buffered = nullptr;
-    DropDecoderMessages();
-    if (setjmp(png_jmpbuf(decoder)) != 0) {
-        png_destroy_read_struct(&decoder, &info, nullptr);
-        FreeRows(rows, buffered);
-        ShowDecoderMessages(window);
-        return 0;
-    }
-
+// From the decoder's set-up to the end of the stream. The decoder may jump out of any of
+// its calls here; the blocks this takes are in *rows and *buffered from the moment they
+// exist, for the caller to release whichever way it ends.
+DecodeEnd ReadImage(WindowHandle window, ZBsurface* surface, png_structp decoder, png_infop info,
+                    MemReader* reader, png_bytep* volatile* rows, volatile png_bytep* buffered) {
     png_set_read_fn(decoder, reader, MemRead);
     png_set_sig_bytes(decoder, 0);
     // The decoder would allocate whatever length one of these chunks claims, up to 2 GiB,
@@ -211,20 +191,16 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     // libpng has checked both sizes against its limits, which are below 2^31.
     if (ZBmake(window, surface, static_cast<int32_t>(width), static_cast<int32_t>(height), 24, 1) !=
         1) {
-        png_destroy_read_struct(&decoder, &info, nullptr);
-        DropDecoderMessages();
-        return 0;
+        return DecodeEnd::OwnBox;
     }
     const uint64_t stride = SurfaceStride(surface);
     const uint64_t rowBytes = png_get_rowbytes(decoder, info);
 
-    rows = static_cast<png_bytep*>(
+    *rows = static_cast<png_bytep*>(
         FileAllocate(AllocationSite::RowTable, uint64_t{height} * sizeof(png_bytep)));
-    if (rows == nullptr) {
+    if (*rows == nullptr) {
         ErrorBox(window, ErrMemory, nullptr);
-        png_destroy_read_struct(&decoder, &info, nullptr);
-        DropDecoderMessages();
-        return 0;
+        return DecodeEnd::OwnBox;
     }
     // Rows that do not fit the stride exactly are decoded into buffers of their own, all
     // in one block: a small file that claims a million short rows must not cost a million
@@ -232,36 +208,70 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     const bool direct = rowBytes == stride;
     if (!direct) {
         const uint64_t bufferedBytes = uint64_t{height} * rowBytes;
-        buffered =
+        *buffered =
             bufferedBytes <= SIZE_MAX
                 ? static_cast<png_bytep>(FileAllocate(AllocationSite::RowBuffers, bufferedBytes))
                 : nullptr;
-        if (buffered == nullptr) {
+        if (*buffered == nullptr) {
             ErrorBox(window, ErrMemory, nullptr);
-            png_destroy_read_struct(&decoder, &info, nullptr);
-            FreeRows(rows, nullptr);
-            DropDecoderMessages();
-            return 0;
+            return DecodeEnd::OwnBox;
         }
     }
+    png_bytep* const table = *rows;
     for (uint32_t i = 0; i < height; ++i) {
-        rows[i] = direct ? surface->pixels + i * stride : buffered + i * rowBytes;
+        table[i] = direct ? surface->pixels + i * stride : *buffered + i * rowBytes;
     }
 
-    png_read_image(decoder, rows);
+    png_read_image(decoder, table);
     png_read_end(decoder, info);
-    png_destroy_read_struct(&decoder, &info, nullptr);
 
     if (!direct) {
         const size_t copied = rowBytes < stride ? rowBytes : stride;
         for (uint32_t i = 0; i < height; ++i) {
-            std::memcpy(surface->pixels + i * stride, rows[i], copied);
+            std::memcpy(surface->pixels + i * stride, table[i], copied);
         }
     }
+    return DecodeEnd::Whole;
+}
+
+// Decodes the restored PNG stream in `image` into the surface. Releases the decoder and
+// the rows on every path, all through the one way out at the end; the caller keeps the
+// file and its image.
+//
+// libpng reports errors by longjmp back into this function, which skips destructors: from
+// the setjmp on only plain pointers and integers live here, and those that change after
+// it are volatile.
+int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemReader* reader) {
+    png_structp decoder = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (decoder == nullptr) {
+        ErrorBox(window, ErrMemory, nullptr);
+        return 0;
+    }
+    // The decoder's blocks come from the same heap as the loader's own, through one door.
+    png_set_mem_fn(decoder, nullptr, DecoderAllocate, DecoderRelease);
+    png_set_error_fn(decoder, const_cast<char*>(path), DecoderError, DecoderWarning);
+    png_infop info = png_create_info_struct(decoder);
+
+    png_bytep* volatile rows = nullptr;
+    volatile png_bytep buffered = nullptr;
+    volatile DecodeEnd end = DecodeEnd::OwnBox;
+    DropDecoderMessages();
+    if (info == nullptr) {
+        ErrorBox(window, ErrMemory, nullptr);
+    } else if (setjmp(png_jmpbuf(decoder)) == 0) {
+        end = ReadImage(window, surface, decoder, info, reader, &rows, &buffered);
+    } else {
+        end = DecodeEnd::DecoderError;
+    }
+
+    png_destroy_read_struct(&decoder, &info, nullptr);
     FreeRows(rows, buffered);
-    // The picture is whole; what the decoder warned about while making it is shown now.
-    ShowDecoderMessages(window);
-    return 1;
+    if (end == DecodeEnd::OwnBox) {
+        DropDecoderMessages();
+    } else {
+        ShowDecoderMessages(window);
+    }
+    return end == DecodeEnd::Whole ? 1 : 0;
 }
 
 // Opens a regular file for buffered reading; none for anything else. The open itself never
