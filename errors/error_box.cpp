@@ -44,3 +44,18 @@ void PathTooLongBox(WindowHandle owner, const char* path) {
     FormatText(MessageText, sizeof MessageText, "path too long [%s]", path);
     ErrorBox(owner, ErrGeneral, MessageText);
 }
+
+void OpenReadFailedBox(WindowHandle owner, const char* path) {
+    FormatText(MessageText, sizeof MessageText, "open read file [%s]", path);
+    ErrorBox(owner, ErrNotFound, MessageText);
+}
+
+void OpenWriteFailedBox(WindowHandle owner, const char* path) {
+    FormatText(MessageText, sizeof MessageText, "open write file [%s]", path);
+    ErrorBox(owner, ErrNotFound, MessageText);
+}
+
+void WriteFailedBox(WindowHandle owner, const char* path) {
+    FormatText(MessageText, sizeof MessageText, "write file [%s]", path);
+    ErrorBox(owner, ErrWrite, MessageText);
+}

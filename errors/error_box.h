@@ -25,3 +25,10 @@ void ErrorBox(WindowHandle owner, int code, const char* detail);
 // The box for a path that does not fit the buffer that would hold it. Such a path is
 // refused rather than cut, since a cut path names another file or folder.
 void PathTooLongBox(WindowHandle owner, const char* path);
+
+// The boxes of a file that cannot be opened for reading ("File Not Found : at open read
+// file [path]"), that cannot be opened for writing ("... open write file [path]"), and
+// that could not be written whole ("File Write Error : at write file [path]").
+void OpenReadFailedBox(WindowHandle owner, const char* path);
+void OpenWriteFailedBox(WindowHandle owner, const char* path);
+void WriteFailedBox(WindowHandle owner, const char* path);

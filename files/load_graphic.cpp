@@ -299,8 +299,7 @@ FILE* OpenRegularFile(const char* path) {
 int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /*frame*/) {
     FILE* file = OpenRegularFile(path);
     if (file == nullptr) {
-        FormatText(MessageText, sizeof MessageText, "open read file [%s]", path);
-        ErrorBox(window, ErrNotFound, MessageText);
+        OpenReadFailedBox(window, path);
         return 0;
     }
     const int seekEnd = fseeko(file, 0, SEEK_END);

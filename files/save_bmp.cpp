@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
 #include "files/allocation.h"
 #include "files/output_file.h"
 
@@ -46,18 +45,11 @@ bool IsBottomUp(const ZBsurface* surface) {
     return surface->header.biHeight == surface->height;
 }
 
-int ReportOpenFailure(WindowHandle window, const char* path) {
-    FormatText(MessageText, sizeof MessageText, "open write file [%s]", path);
-    ErrorBox(window, ErrNotFound, MessageText);
-    return 0;
-}
-
 // The unfinished file goes before the box: a process can die while it reports (a worker
 // whose box goes to a closed pipe), and must not leave it behind.
 int ReportWriteFailure(WindowHandle window, const char* path, OutputFile& out) {
     AbandonOutput(out);
-    FormatText(MessageText, sizeof MessageText, "write file [%s]", path);
-    ErrorBox(window, ErrWrite, MessageText);
+    WriteFailedBox(window, path);
     return 0;
 }
 
@@ -89,7 +81,8 @@ int SaveBmp(WindowHandle window, const char* path, ZBsurface* surface) {
     }
     OutputFile out;
     if (!OpenOutput(out, path)) {
-        return ReportOpenFailure(window, path);
+        OpenWriteFailedBox(window, path);
+        return 0;
     }
     const uint32_t colors = surface->header.biClrUsed < 256 ? surface->header.biClrUsed : 256;
     const uint32_t pixelOffset = kBmpHeadersSize + 4 * colors;
@@ -123,7 +116,8 @@ int SaveBmp16(WindowHandle window, const char* path, ZBsurface* surface) {
     }
     OutputFile out;
     if (!OpenOutput(out, path)) {
-        return ReportOpenFailure(window, path);
+        OpenWriteFailedBox(window, path);
+        return 0;
     }
     const uint32_t outputStride = Stride24(surface->width);
     const uint32_t inputStride = Stride16(surface->width);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
 #include "platform/console/console_messages.h"
@@ -53,8 +52,7 @@ bool SaveToStandardOutput() {
     std::string name = StreamCopyPattern("output");
     const int placeholder = mkostemp(name.data(), O_CLOEXEC);
     if (placeholder < 0) {
-        FormatText(MessageText, sizeof MessageText, "open write file [%s]", name.c_str());
-        ErrorBox(nullptr, ErrNotFound, MessageText);
+        OpenWriteFailedBox(nullptr, name.c_str());
         return false;
     }
     close(placeholder);
@@ -69,8 +67,7 @@ bool SaveToStandardOutput() {
     // while a failure is reported.
     unlink(name.c_str());
     if (fd < 0) {
-        FormatText(MessageText, sizeof MessageText, "open read file [%s]", name.c_str());
-        ErrorBox(nullptr, ErrNotFound, MessageText);
+        OpenReadFailedBox(nullptr, name.c_str());
         return false;
     }
     const bool ok = CopyToStandardOutput(fd);
@@ -120,8 +117,7 @@ uint32_t BigEndian32(const uint8_t* at) {
 bool ReadHeaderFields(const std::string& path, std::string& fields) {
     const int fd = OpenRegularFile(path.c_str());
     if (fd < 0) {
-        FormatText(MessageText, sizeof MessageText, "open read file [%s]", path.c_str());
-        ErrorBox(nullptr, ErrNotFound, MessageText);
+        OpenReadFailedBox(nullptr, path.c_str());
         return false;
     }
     constexpr size_t kHeaderEnd = kQgfHeaderSize + 13;
@@ -175,8 +171,7 @@ bool ShowInfo(const Job& job) {
     line += ok ? "ok" : error[0] != '\0' ? error : "failed";
     line += "\n";
     if (!WriteToStandardOutput(line.data(), line.size())) {
-        CopyText(MessageText, sizeof MessageText, "write file [standard output]");
-        ErrorBox(nullptr, ErrWrite, MessageText);
+        WriteFailedBox(nullptr, kStandardOutputName);
         return false;
     }
     return ok;

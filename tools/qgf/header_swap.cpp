@@ -46,8 +46,7 @@ bool Open(Destination& destination, const Job& job) {
     if (OpenOutput(destination.file, job.output.c_str())) {
         return true;
     }
-    FormatText(MessageText, sizeof MessageText, "open write file [%s]", job.output.c_str());
-    ErrorBox(nullptr, ErrNotFound, MessageText);
+    OpenWriteFailedBox(nullptr, job.output.c_str());
     return false;
 }
 
@@ -75,8 +74,7 @@ int OpenInput(const Job& job) {
     }
     const int fd = OpenRegularFile(job.input.c_str());
     if (fd < 0) {
-        FormatText(MessageText, sizeof MessageText, "open read file [%s]", job.input.c_str());
-        ErrorBox(nullptr, ErrNotFound, MessageText);
+        OpenReadFailedBox(nullptr, job.input.c_str());
     }
     return fd;
 }
@@ -137,9 +135,9 @@ bool SwapHeader(const Job& job, bool (*accepts)(const uint8_t*), const char* ref
             ok = false;
         } else if (!written || !Commit(destination)) {
             Abandon(destination);
-            const char* name = destination.standardOutput ? "standard output" : job.output.c_str();
-            FormatText(MessageText, sizeof MessageText, "write file [%s]", name);
-            ErrorBox(nullptr, ErrWrite, MessageText);
+            const char* name =
+                destination.standardOutput ? kStandardOutputName : job.output.c_str();
+            WriteFailedBox(nullptr, name);
             ok = false;
         }
     }

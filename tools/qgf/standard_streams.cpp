@@ -16,13 +16,6 @@
 namespace {
 
 constexpr size_t kCopyBufferSize = 1 << 20;
-constexpr char kStandardOutputName[] = "standard output";
-
-void ReportWrite(const char* name) {
-    FormatText(MessageText, sizeof MessageText, "write file [%s]", name);
-    ErrorBox(nullptr, ErrWrite, MessageText);
-}
-
 // Copies everything from `in` to `out`; the name is for the boxes.
 bool CopyStream(int in, int out, const char* outName) {
     std::vector<char> buffer(kCopyBufferSize);
@@ -42,7 +35,7 @@ bool CopyStream(int in, int out, const char* outName) {
                                  ? WriteToStandardOutput(buffer.data(), static_cast<size_t>(got))
                                  : WriteAllTo(out, buffer.data(), static_cast<size_t>(got));
         if (!written) {
-            ReportWrite(outName);
+            WriteFailedBox(nullptr, outName);
             return false;
         }
     }
@@ -100,8 +93,7 @@ bool CopyStandardInput(int& fd, std::string& path) {
     std::string name = StreamCopyPattern("input");
     fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        FormatText(MessageText, sizeof MessageText, "open write file [%s]", name.c_str());
-        ErrorBox(nullptr, ErrNotFound, MessageText);
+        OpenWriteFailedBox(nullptr, name.c_str());
         return false;
     }
     // Nameless at once, so that nothing stays behind whatever happens next; until then its

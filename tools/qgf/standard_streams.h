@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <string>
 
+// How boxes name standard output.
+inline constexpr char kStandardOutputName[] = "standard output";
+
 // Where temporary files go: $TMPDIR, or /tmp.
 std::string TemporaryDirectory();
 
