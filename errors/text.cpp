@@ -8,15 +8,11 @@
 
 namespace {
 
-bool IsShiftJisLead(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 size_t ShiftJisBoundary(const unsigned char* text, size_t limit) {
     // A trail byte can look like a lead byte, so only a scan from the start tells them apart.
     size_t i = 0;
     while (i < limit) {
-        const size_t length = IsShiftJisLead(text[i]) ? 2 : 1;
+        const size_t length = IsShiftJisLeadByte(text[i]) ? 2 : 1;
         if (i + length > limit) {
             break;
         }

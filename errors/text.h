@@ -5,6 +5,11 @@
 
 #include <cstddef>
 
+// Whether the byte begins a double-byte character of code page 932 (Shift-JIS).
+inline bool IsShiftJisLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
 // The largest length not above `limit` at which text[0, length) ends on a whole character.
 // Reads only text[0, limit).
 size_t CharBoundary(const char* text, size_t limit);

@@ -53,14 +53,6 @@ int ReportWriteFailure(WindowHandle window, const char* path, OutputFile& out) {
     return 0;
 }
 
-uint32_t Stride24(int32_t width) {
-    return (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-}
-
-uint32_t Stride16(int32_t width) {
-    return (static_cast<uint32_t>(width) * 2 + 3) & ~3u;
-}
-
 void ConvertRow16(const uint8_t* source, uint8_t* destination, int32_t width) {
     for (int32_t x = 0; x < width; ++x) {
         const uint32_t v = source[2 * x] | (source[2 * x + 1] << 8);
@@ -119,8 +111,8 @@ int SaveBmp16(WindowHandle window, const char* path, ZBsurface* surface) {
         OpenWriteFailedBox(window, path);
         return 0;
     }
-    const uint32_t outputStride = Stride24(surface->width);
-    const uint32_t inputStride = Stride16(surface->width);
+    const auto outputStride = static_cast<uint32_t>(DibStride(surface->width, 24));
+    const uint64_t inputStride = SurfaceStride(surface);
     BitmapInfoHeader header = surface->header;
     header.biBitCount = 24;
     header.biHeight = surface->height;

@@ -24,11 +24,6 @@ bool IsKnownDepth(int bitCount) {
 
 }  // namespace
 
-uint64_t DibStride(int64_t width, int64_t bitCount) {
-    return ((static_cast<uint64_t>(width) * static_cast<uint64_t>(bitCount) + 31) & ~uint64_t{31}) /
-           8;
-}
-
 DrawingContext MemoryContextCreate(WindowHandle window) {
     auto* context = new (std::nothrow) PlatformContext{window, &stockBitmap};
     return context;

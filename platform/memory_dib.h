@@ -28,10 +28,6 @@ struct PlatformPalette {
     PaletteEntry entries[256];
 };
 
-// Bytes of one row: the width times the depth, rounded up to 32 bits. 64-bit so that no
-// header can make it wrap.
-uint64_t DibStride(int64_t width, int64_t bitCount);
-
 DrawingContext MemoryContextCreate(WindowHandle window);
 void MemoryContextDelete(DrawingContext context);
 BitmapHandle MemoryBitmapCreate(const BitmapInfoHeader* header, const RgbQuad* colors,

@@ -34,6 +34,13 @@ struct BitmapInfoHeader {
 };
 static_assert(sizeof(BitmapInfoHeader) == 40);
 
+// Bytes of one row of a bitmap: the width times the depth, rounded up to 32 bits. 64-bit,
+// so that no header can make it wrap.
+inline constexpr uint64_t DibStride(int64_t width, int64_t bitCount) {
+    return ((static_cast<uint64_t>(width) * static_cast<uint64_t>(bitCount) + 31) & ~uint64_t{31}) /
+           8;
+}
+
 struct RgbQuad {
     uint8_t blue;
     uint8_t green;

@@ -7,14 +7,10 @@
 
 namespace {
 
-bool IsShiftJisLead(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Bytes of the character at `at`. Only code page 932 has characters whose later bytes can
 // look like a separator; in UTF-8 every byte of a multibyte character is above 0x7F.
 size_t CharLength(const char* at, bool shiftJis) {
-    if (shiftJis && IsShiftJisLead(static_cast<unsigned char>(at[0])) && at[1] != '\0') {
+    if (shiftJis && IsShiftJisLeadByte(static_cast<unsigned char>(at[0])) && at[1] != '\0') {
         return 2;
     }
     return 1;
@@ -27,9 +23,9 @@ bool IsSeparator(char c, PathSyntax syntax) {
 // false when the part had to be cut.
 bool CopyPart(char* dest, const char* begin, const char* end) {
     size_t length = static_cast<size_t>(end - begin);
-    const bool fits = length <= kPathPartSize - 1;
+    const bool fits = length <= kPathSize - 1;
     if (!fits) {
-        length = CharBoundary(begin, kPathPartSize - 1);
+        length = CharBoundary(begin, kPathSize - 1);
     }
     std::memcpy(dest, begin, length);
     dest[length] = '\0';

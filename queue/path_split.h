@@ -6,15 +6,15 @@
 
 #include <cstddef>
 
+#include "surface/surface.h"
+
 // Room for a whole path in every part, so that no part of a path from a path buffer is ever
 // cut: a cut directory would put a save beside the wrong folder, under a wrong name.
-inline constexpr size_t kPathPartSize = 1040;
-
 struct PathParts {
-    char drive[kPathPartSize];      // "D:" on Windows when the second character is a colon
-    char directory[kPathPartSize];  // up to and including the last separator
-    char baseName[kPathPartSize];
-    char extension[kPathPartSize];  // from the last '.' behind the directory, dot included
+    char drive[kPathSize];      // "D:" on Windows when the second character is a colon
+    char directory[kPathSize];  // up to and including the last separator
+    char baseName[kPathSize];
+    char extension[kPathSize];  // from the last '.' behind the directory, dot included
 };
 
 // false when a part of the path does not fit its buffer (only a path longer than a path

@@ -19,16 +19,10 @@ uint32_t ColorCount(int32_t bitsPerPixel) {
     }
 }
 
-uint64_t StrideFor(int64_t width, int64_t bitsPerPixel) {
-    return ((static_cast<uint64_t>(width) * static_cast<uint64_t>(bitsPerPixel) + 31) &
-            ~uint64_t{31}) /
-           8;
-}
-
 }  // namespace
 
 uint64_t SurfaceStride(const ZBsurface* surface) {
-    return StrideFor(surface->width, surface->bitsPerPixel);
+    return DibStride(surface->width, surface->bitsPerPixel);
 }
 
 int ZBmake(WindowHandle window, ZBsurface* surface, int32_t width, int32_t height,
@@ -49,7 +43,7 @@ int ZBmake(WindowHandle window, ZBsurface* surface, int32_t width, int32_t heigh
     header.biCompression = 0;
     // A size beyond 32 bits is stored cut; the bitmap creation refuses such a size anyway.
     header.biSizeImage = static_cast<uint32_t>(
-        StrideFor(width, bitsPerPixel) * static_cast<uint64_t>(static_cast<uint32_t>(height)));
+        DibStride(width, bitsPerPixel) * static_cast<uint64_t>(static_cast<uint32_t>(height)));
     header.biXPelsPerMeter = 0;
     header.biYPelsPerMeter = 0;
     header.biClrUsed = colors;
