@@ -1,17 +1,14 @@
 #include "files/load_graphic.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "errors/error_box.h"
 #include "errors/text.h"
 #include "files/allocation.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -274,80 +271,59 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     return end == DecodeEnd::Whole ? 1 : 0;
 }
 
-// Opens a regular file for buffered reading; none for anything else. The open itself never
-// waits: a FIFO would block it until a writer came, and a device or a folder holds no
-// image. Such paths fail as a file that cannot be opened.
-FILE* OpenRegularFile(const char* path) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+// The whole file in a new block, with kQgfHeaderSize zero bytes behind it, and its size;
+// none, after its box, when the file cannot be read or no memory could be had.
+uint8_t* ReadFileImage(WindowHandle window, int fd, uint64_t* size) {
+    if (!OpenFileSize(fd, size)) {
+        ErrorBox(window, ErrRead, nullptr);
         return nullptr;
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+    auto* image =
+        *size <= kMaxFileSize
+            ? static_cast<uint8_t*>(FileAllocate(AllocationSite::FileImage, *size + kQgfHeaderSize))
+            : nullptr;
+    if (image == nullptr) {
+        ErrorBox(window, ErrMemory, nullptr);
         return nullptr;
     }
-    FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) {
-        close(fd);
+    // The spare bytes keep the magic's comparison and the restore inside the block for a
+    // short file, and zeroed they can never match.
+    std::memset(image + *size, 0, kQgfHeaderSize);
+    if (ReadFully(fd, image, *size) != static_cast<int64_t>(*size)) {
+        ErrorBox(window, ErrRead, nullptr);
+        FileRelease(image);
+        return nullptr;
     }
-    return file;
+    return image;
 }
 
 }  // namespace
 
 int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /*frame*/) {
-    FILE* file = OpenRegularFile(path);
-    if (file == nullptr) {
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
         OpenReadFailedBox(window, path);
         return 0;
     }
-    const int seekEnd = fseeko(file, 0, SEEK_END);
-    const off_t end = seekEnd == 0 ? ftello(file) : -1;
-    fseeko(file, 0, SEEK_SET);
-    clearerr(file);
-    if (end < 0) {
-        ErrorBox(window, ErrRead, nullptr);
-        std::fclose(file);
-        return 0;
-    }
-    const uint64_t size = static_cast<uint64_t>(end);
-
-    uint8_t* image =
-        size <= kMaxFileSize
-            ? static_cast<uint8_t*>(FileAllocate(AllocationSite::FileImage, size + kQgfHeaderSize))
-            : nullptr;
+    uint64_t size = 0;
+    uint8_t* image = ReadFileImage(window, fd, &size);
+    CloseFile(fd);
     if (image == nullptr) {
-        ErrorBox(window, ErrMemory, nullptr);
-        std::fclose(file);
         return 0;
     }
-    // The spare bytes keep the magic's comparison and the restore inside the block for a
-    // short file, and zeroed they can never match.
-    std::memset(image + size, 0, kQgfHeaderSize);
-    if (std::fread(image, 1, size, file) != size) {
-        ErrorBox(window, ErrRead, nullptr);
-        FileRelease(image);
-        std::fclose(file);
-        return 0;
-    }
+    int result = 0;
     if (std::memcmp(image, kQgfMagic, sizeof kQgfMagic) != 0) {
         CopyText(MessageText, sizeof MessageText, "header id error");
         ErrorBox(window, ErrGeneral, MessageText);
-        FileRelease(image);
-        std::fclose(file);
-        return 0;
+    } else {
+        std::memcpy(image, kPngRestoreHeader, kQgfHeaderSize);
+        MemReader reader = {image, 0, static_cast<uint32_t>(size)};
+        result = DecodePng(window, surface, path, &reader);
     }
-    std::memcpy(image, kPngRestoreHeader, kQgfHeaderSize);
-    MemReader reader = {image, 0, static_cast<uint32_t>(size)};
-
-    if (DecodePng(window, surface, path, &reader) != 1) {
-        FileRelease(image);
-        std::fclose(file);
-        return 0;
-    }
-    std::fclose(file);
     FileRelease(image);
+    if (result != 1) {
+        return 0;
+    }
     CopyText(surface->path, sizeof surface->path, path);
     surface->frameCount = 1;
     surface->frameIndex = 1;

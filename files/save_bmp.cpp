@@ -5,7 +5,7 @@
 
 #include "errors/error_box.h"
 #include "files/allocation.h"
-#include "files/output_file.h"
+#include "platform/file_system.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "errors/error_box.h"
-#include "files/file_size_limit.h"
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
+#include "platform/file_system.h"
 #include "tests/child_process.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"

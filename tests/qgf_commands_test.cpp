@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_size_limit.h"
+#include "platform/file_system.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"
 #include "tests/temp_dir.h"

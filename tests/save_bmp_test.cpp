@@ -11,9 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "files/file_size_limit.h"
 #include "files/load_graphic.h"
-#include "files/output_file.h"
+#include "platform/file_system.h"
 #include "tests/child_process.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"

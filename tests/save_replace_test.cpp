@@ -11,7 +11,7 @@
 #include <string>
 
 #include "files/allocation.h"
-#include "files/file_size_limit.h"
+#include "platform/file_system.h"
 #include "tests/allocation_recorder.h"
 #include "tests/child_process.h"
 #include "tests/save_fixture.h"

@@ -2,12 +2,12 @@
 // and bitmaps live in plain memory.
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <string_view>
 
 #include "platform/console/console_messages.h"
 #include "platform/console/visible_text.h"
+#include "platform/file_system.h"
 #include "platform/memory_dib.h"
 #include "platform/platform.h"
 
@@ -59,20 +59,8 @@ void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* captio
     line += lastMessage;
     line += '\n';
     // One write for the whole line, so that the lines of several processes sharing the
-    // stream never interleave.
-    const char* at = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = write(STDERR_FILENO, at, left);
-        if (written < 0 && errno == EINTR) {
-            continue;  // a stop request arrived; the line still goes out whole
-        }
-        if (written <= 0) {
-            return;
-        }
-        at += written;
-        left -= static_cast<size_t>(written);
-    }
+    // stream never interleave; an interruption (a stop request) does not cut it short.
+    WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
 DrawingContext GetWindowContext(WindowHandle /*window*/) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/file_size_limit.h"
+#include "platform/file_system.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_application.h"
 #include "shell/start_up.h"

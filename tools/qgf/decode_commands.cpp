@@ -12,9 +12,9 @@
 #include "files/save_bmp.h"
 #include "platform/console/console_messages.h"
 #include "platform/console/visible_text.h"
+#include "platform/file_system.h"
 #include "surface/surface.h"
 #include "tools/qgf/leftovers.h"
-#include "tools/qgf/regular_input.h"
 #include "tools/qgf/standard_streams.h"
 
 namespace {
@@ -122,16 +122,11 @@ bool ReadHeaderFields(const std::string& path, std::string& fields) {
     }
     constexpr size_t kHeaderEnd = kQgfHeaderSize + 13;
     uint8_t head[kHeaderEnd] = {};
-    size_t got = 0;
-    while (got < kHeaderEnd) {
-        const long part = ReadSome(fd, head + got, kHeaderEnd - got);
-        if (part <= 0) {
-            break;
-        }
-        got += static_cast<size_t>(part);
-    }
-    close(fd);
-    if (got < kHeaderEnd || std::memcmp(head, kQgfMagic, sizeof kQgfMagic) != 0) {
+    // A read error leaves the fields unknown, as a file too short to hold them does.
+    const int64_t got = ReadUnlessStopped(fd, head, kHeaderEnd);
+    CloseFile(fd);
+    if (got < static_cast<int64_t>(kHeaderEnd) ||
+        std::memcmp(head, kQgfMagic, sizeof kQgfMagic) != 0) {
         return true;
     }
     const uint8_t* data = head + kQgfHeaderSize;

@@ -10,8 +10,7 @@
 #include "errors/error_box.h"
 #include "errors/text.h"
 #include "files/load_graphic.h"
-#include "files/output_file.h"
-#include "tools/qgf/regular_input.h"
+#include "platform/file_system.h"
 #include "tools/qgf/standard_streams.h"
 
 namespace {
@@ -79,22 +78,6 @@ int OpenInput(const Job& job) {
     return fd;
 }
 
-// Fills `data` as far as the stream allows; the count, or -1 on a read error.
-long ReadFully(int fd, uint8_t* data, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        const long part = ReadSome(fd, data + got, size - got);
-        if (part < 0) {
-            return -1;
-        }
-        if (part == 0) {
-            break;
-        }
-        got += static_cast<size_t>(part);
-    }
-    return static_cast<long>(got);
-}
-
 // Copies the input to the job's output, its first 16 bytes replaced by `header`, once
 // `accepts` has approved its first kHeadSize bytes; `refusal` is the detail otherwise.
 bool SwapHeader(const Job& job, bool (*accepts)(const uint8_t*), const char* refusal,
@@ -104,7 +87,7 @@ bool SwapHeader(const Job& job, bool (*accepts)(const uint8_t*), const char* ref
         return false;
     }
     std::vector<uint8_t> buffer(kCopyBufferSize);
-    const long headLength = ReadFully(in, buffer.data(), kHeadSize);
+    const int64_t headLength = ReadUnlessStopped(in, buffer.data(), kHeadSize);
     bool ok = headLength >= 0;
     if (!ok) {
         ErrorBox(nullptr, ErrRead, nullptr);
@@ -120,7 +103,7 @@ bool SwapHeader(const Job& job, bool (*accepts)(const uint8_t*), const char* ref
         bool written = Write(destination, buffer.data(), kHeadSize);
         bool readFailed = false;
         while (written) {
-            const long got = ReadSome(in, buffer.data(), buffer.size());
+            const int64_t got = ReadUnlessStopped(in, buffer.data(), buffer.size());
             if (got <= 0) {
                 readFailed = got < 0;
                 break;

@@ -8,14 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "files/file_size_limit.h"
 #include "platform/console/visible_text.h"
+#include "platform/file_system.h"
 #include "tools/qgf/command_line.h"
 #include "tools/qgf/decode_commands.h"
 #include "tools/qgf/header_swap.h"
 #include "tools/qgf/job_plan.h"
 #include "tools/qgf/progress_line.h"
-#include "tools/qgf/standard_streams.h"
 #include "tools/qgf/worker_pool.h"
 
 namespace {
@@ -24,13 +23,13 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 void Print(int fd, const std::string& text) {
-    WriteAllTo(fd, text.data(), text.size());
+    WriteAll(fd, text.data(), text.size());
 }
 
 // The answer to --help or --version, which is all the program was asked for: when it cannot
 // be written (a full disk, a closed stream), the run failed.
 int Answer(const std::string& text) {
-    if (WriteAllTo(STDOUT_FILENO, text.data(), text.size())) {
+    if (WriteAll(STDOUT_FILENO, text.data(), text.size())) {
         return 0;
     }
     Print(STDERR_FILENO,

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "tools/qgf/standard_streams.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void DrawProgress(ProgressLine& progress, size_t done, size_t failed) {
     if (failed != 0) {
         text += " (" + std::to_string(failed) + " failed)";
     }
-    WriteAllTo(STDERR_FILENO, text.data(), text.size());
+    WriteAll(STDERR_FILENO, text.data(), text.size());
     progress.shown = true;
     progress.shownDone = done;
     progress.shownFailed = failed;
@@ -30,13 +30,13 @@ void DrawProgress(ProgressLine& progress, size_t done, size_t failed) {
 void WriteMessageLine(ProgressLine& progress, const std::string& line) {
     // One write for the erasure and the line, so nothing comes between them.
     const std::string text = (progress.shown ? kEraseLine : "") + line;
-    WriteAllTo(STDERR_FILENO, text.data(), text.size());
+    WriteAll(STDERR_FILENO, text.data(), text.size());
     progress.shown = false;
 }
 
 void ClearProgress(ProgressLine& progress) {
     if (progress.shown) {
-        WriteAllTo(STDERR_FILENO, kEraseLine, sizeof kEraseLine - 1);
+        WriteAll(STDERR_FILENO, kEraseLine, sizeof kEraseLine - 1);
     }
     progress.shown = false;
     progress.enabled = false;

@@ -10,6 +10,7 @@
 
 #include "errors/error_box.h"
 #include "errors/text.h"
+#include "platform/file_system.h"
 #include "tools/qgf/leftovers.h"
 #include "tools/qgf/stop_request.h"
 
@@ -20,7 +21,7 @@ constexpr size_t kCopyBufferSize = 1 << 20;
 bool CopyStream(int in, int out, const char* outName) {
     std::vector<char> buffer(kCopyBufferSize);
     for (;;) {
-        const long got = ReadSome(in, buffer.data(), buffer.size());
+        const int64_t got = ReadUnlessStopped(in, buffer.data(), buffer.size());
         if (got < 0) {
             // An interrupted read is the run ending, which is reported as a whole.
             if (StopSignal() == 0) {
@@ -33,7 +34,7 @@ bool CopyStream(int in, int out, const char* outName) {
         }
         const bool written = out == STDOUT_FILENO
                                  ? WriteToStandardOutput(buffer.data(), static_cast<size_t>(got))
-                                 : WriteAllTo(out, buffer.data(), static_cast<size_t>(got));
+                                 : WriteAll(out, buffer.data(), static_cast<size_t>(got));
         if (!written) {
             WriteFailedBox(nullptr, outName);
             return false;
@@ -48,24 +49,8 @@ std::string TemporaryDirectory() {
     return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
 }
 
-bool WriteAllTo(int fd, const void* data, size_t size) {
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(fd, at, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        at += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 bool WriteToStandardOutput(const void* data, size_t size) {
-    if (WriteAllTo(STDOUT_FILENO, data, size)) {
+    if (WriteAll(STDOUT_FILENO, data, size)) {
         return true;
     }
     if (errno == EPIPE) {
@@ -77,16 +62,8 @@ bool WriteToStandardOutput(const void* data, size_t size) {
     return false;
 }
 
-long ReadSome(int fd, void* data, size_t size) {
-    for (;;) {
-        const ssize_t got = read(fd, data, size);
-        if (got >= 0) {
-            return static_cast<long>(got);
-        }
-        if (errno != EINTR || StopSignal() != 0) {
-            return -1;
-        }
-    }
+int64_t ReadUnlessStopped(int fd, void* data, size_t size) {
+    return ReadFully(fd, data, size, [] { return StopSignal() != 0; });
 }
 
 bool CopyStandardInput(int& fd, std::string& path) {

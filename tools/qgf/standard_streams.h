@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // How boxes name standard output.
@@ -11,17 +12,14 @@ inline constexpr char kStandardOutputName[] = "standard output";
 // Where temporary files go: $TMPDIR, or /tmp.
 std::string TemporaryDirectory();
 
-// Writes every byte, going on after interruptions of the call. false on an error.
-bool WriteAllTo(int fd, const void* data, size_t size);
-
-// WriteAllTo for standard output. When nobody reads it any more, ends the process by
+// WriteAll for standard output. When nobody reads it any more, ends the process by
 // SIGPIPE, as the write would have without qgf's workers ignoring that signal; call it only
 // where no file of the process is left unfinished.
 bool WriteToStandardOutput(const void* data, size_t size);
 
-// Reads up to `size` bytes, going on after an interruption unless a stop was asked for.
-// The count, 0 at the end, or -1 on an error.
-long ReadSome(int fd, void* data, size_t size);
+// ReadFully that gives up, with -1, when an interruption asked the run to stop: reading
+// standard input can wait for ever, and a stop must still end the run.
+int64_t ReadUnlessStopped(int fd, void* data, size_t size);
 
 // Copies standard input into a temporary file that has no name left on disk, and gives
 // a path under which it opens. Close `fd` when done.

@@ -1,9 +1,11 @@
-#include "files/output_file.h"
-
+// The output file on POSIX systems: descriptors relative to the target's folder, so that
+// every step acts on the folder and the file that were judged, whatever is renamed meanwhile.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/random.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,8 +14,36 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
+
+#include "platform/file_system.h"
+#include "platform/posix/gathered_write.h"
 
 namespace {
+
+// ".aqview-", a pid of up to 20 digits, "-XXXXXX", ".tmp" and the terminating zero.
+constexpr size_t kTemporaryNameLength = 8 + 20 + 7 + 4 + 1;
+
+// What an open output holds, in the room its OutputFile keeps for it.
+struct PosixOutput {
+    int fd = -1;      // where the bytes go: the temporary file, or the target itself
+    int folder = -1;  // the folder that holds the target (a path-only descriptor)
+    int target = -1;  // the target open for writing, for a rewrite in place when renaming fails
+    char name[NAME_MAX + 1] = {};               // the target's name in `folder`
+    char temporary[kTemporaryNameLength] = {};  // its name in `folder`; empty: in place
+    bool replaces = false;                      // the temporary file takes the place of a file
+    uid_t owner = 0;                            // the replaced file's, given to the new one
+    gid_t group = 0;
+    mode_t mode = 0;
+    iovec pending[256];
+    int pendingCount = 0;
+};
+static_assert(sizeof(PosixOutput) <= kOutputFileStateSize);
+static_assert(alignof(PosixOutput) <= alignof(std::max_align_t));
+
+PosixOutput& StateOf(OutputFile& file) {
+    return *std::launder(reinterpret_cast<PosixOutput*>(file.state));
+}
 
 constexpr char kPrefix[] = ".aqview-";
 constexpr char kSuffix[] = ".tmp";
@@ -174,7 +204,7 @@ void RandomLetters(char* at) {
 // Creates a temporary file in `out.folder` under a fresh name. A file that will replace
 // another starts readable by the user alone and takes the old file's bits at the end; a
 // new file gets the bits a plain open would give it (umask, a folder's default ACL).
-bool CreateTemporary(OutputFile& out, mode_t mode) {
+bool CreateTemporary(PosixOutput& out, mode_t mode) {
     char name[kTemporaryNameLength];
     const int head =
         std::snprintf(name, sizeof name, "%s%ld-", kPrefix, static_cast<long>(getpid()));
@@ -195,7 +225,7 @@ bool CreateTemporary(OutputFile& out, mode_t mode) {
 
 // A device written straight, only when the path names its node: a link that turns a save
 // onto a disk or a terminal would destroy or show what nobody chose.
-bool OpenDevice(OutputFile& out, const Landing& landing) {
+bool OpenDevice(PosixOutput& out, const Landing& landing) {
     if (landing.links > 0) {
         errno = EACCES;
         return false;
@@ -208,7 +238,7 @@ bool OpenDevice(OutputFile& out, const Landing& landing) {
     return out.fd >= 0;
 }
 
-bool OpenReplacement(OutputFile& out, const Landing& landing) {
+bool OpenReplacement(PosixOutput& out, const Landing& landing) {
     // Opening the target itself asks the system whether this user may write it: modes,
     // ACLs, read-only mounts, immutable files and running programs all answer here.
     out.target = openat(out.folder, out.name, kWriteFlags);
@@ -244,7 +274,7 @@ bool OpenReplacement(OutputFile& out, const Landing& landing) {
 
 // Removes the temporary file first of all, so that nothing is left even when the process
 // dies while its failure is being told.
-void Drop(OutputFile& out) {
+void Drop(PosixOutput& out) {
     if (out.temporary[0] != '\0') {
         unlinkat(out.folder, out.temporary, 0);
         out.temporary[0] = '\0';
@@ -255,36 +285,21 @@ void Drop(OutputFile& out) {
     out.pendingCount = 0;
 }
 
-bool WriteAll(int fd, iovec* parts, int count) {
-    while (count > 0) {
-        const ssize_t written = writev(fd, parts, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (written == 0) {
-            return false;
-        }
-        size_t left = static_cast<size_t>(written);
-        while (count > 0 && left >= parts->iov_len) {
-            left -= parts->iov_len;
-            ++parts;
-            --count;
-        }
-        if (count > 0) {
-            parts->iov_base = static_cast<char*>(parts->iov_base) + left;
-            parts->iov_len -= left;
-        }
+// Writes what is queued; on a write error the temporary file goes.
+bool Flush(PosixOutput& out) {
+    const int count = out.pendingCount;
+    out.pendingCount = 0;
+    if (WriteGathered(out.fd, out.pending, count)) {
+        return true;
     }
-    return true;
+    Drop(out);
+    return false;
 }
 
 // The replaced file's owner and group where this user may give them (root always; anyone
 // the group of a file of their own when they belong to it), and its permission bits
 // without setuid, setgid and sticky, which a rewritten program must not keep.
-void KeepIdentity(const OutputFile& out) {
+void KeepIdentity(const PosixOutput& out) {
     if (fchown(out.fd, out.owner, out.group) != 0 &&
         fchown(out.fd, static_cast<uid_t>(-1), out.group) != 0) {
         // Neither may be given: the new file is this user's, in their group.
@@ -299,7 +314,7 @@ bool IsRegular(int fd) {
 
 // The folder would not let the finished file take the target's name (a sticky folder and
 // a file of another user, a file mounted on its own): copy it into the target instead.
-bool CopyInPlace(OutputFile& out) {
+bool CopyInPlace(PosixOutput& out) {
     struct stat info;
     if (fstat(out.fd, &info) != 0 || ftruncate(out.target, 0) != 0) {
         return false;
@@ -318,7 +333,7 @@ bool CopyInPlace(OutputFile& out) {
     return fsync(out.target) == 0;
 }
 
-bool PutInPlace(OutputFile& out) {
+bool PutInPlace(PosixOutput& out) {
     if (out.replaces) {
         KeepIdentity(out);
     }
@@ -338,8 +353,9 @@ bool PutInPlace(OutputFile& out) {
 
 }  // namespace
 
-bool OpenOutput(OutputFile& out, const char* path) {
-    out = OutputFile{};
+bool OpenOutput(OutputFile& file, const char* path) {
+    PosixOutput& out = *new (file.state) PosixOutput{};
+    file.opened = true;
     if (std::strlen(path) >= PATH_MAX) {
         errno = ENAMETOOLONG;
         return false;
@@ -374,29 +390,31 @@ bool OpenOutput(OutputFile& out, const char* path) {
     return ok;
 }
 
-bool WriteOutput(OutputFile& out, const void* data, size_t size) {
+bool WriteOutput(OutputFile& file, const void* data, size_t size) {
+    if (!file.opened) {
+        return false;
+    }
+    PosixOutput& out = StateOf(file);
     if (size == 0) {
         return true;
     }
-    if (out.pendingCount == static_cast<int>(std::size(out.pending)) && !FlushOutput(out)) {
+    if (out.pendingCount == static_cast<int>(std::size(out.pending)) && !Flush(out)) {
         return false;
     }
     out.pending[out.pendingCount++] = {const_cast<void*>(data), size};
     return true;
 }
 
-bool FlushOutput(OutputFile& out) {
-    const int count = out.pendingCount;
-    out.pendingCount = 0;
-    if (WriteAll(out.fd, out.pending, count)) {
-        return true;
-    }
-    Drop(out);
-    return false;
+bool FlushOutput(OutputFile& file) {
+    return file.opened && Flush(StateOf(file));
 }
 
-bool CommitOutput(OutputFile& out) {
-    if (out.fd < 0 || !FlushOutput(out)) {
+bool CommitOutput(OutputFile& file) {
+    if (!file.opened) {
+        return false;
+    }
+    PosixOutput& out = StateOf(file);
+    if (out.fd < 0 || !Flush(out)) {
         Drop(out);
         return false;
     }
@@ -412,8 +430,10 @@ bool CommitOutput(OutputFile& out) {
     return ok;
 }
 
-void AbandonOutput(OutputFile& out) {
-    Drop(out);
+void AbandonOutput(OutputFile& file) {
+    if (file.opened) {
+        Drop(StateOf(file));
+    }
 }
 
 // Plain comparisons only, without formatting: a worker's supervisor may call this from a
