@@ -12,6 +12,14 @@
 struct PlatformDrop;
 using DropHandle = PlatformDrop*;  // travels in the wParam of a drop message
 
+// ---- The program's entry --------------------------------------------------------------
+
+// Defined by the program, not the platform: the backend's real entry (main() on Linux,
+// WinMain on Windows) calls it once its toolkit is up, and returns its result, the
+// process's exit code. It is not itself named WinMain, since mingw gives any function of
+// that name C linkage and takes it for the program's entry.
+int ViewerMain(void* instance, void* previousInstance, char* commandLine, int showCommand);
+
 // ---- The window -------------------------------------------------------------------
 
 // A window procedure: every message of the main window goes through it.
@@ -104,7 +112,16 @@ struct FileDialogRequest {
     const char* defaultExtension;
 };
 
-// Modal; nonzero when the user chose a file, whose full path is then in request->file.
+// What a file dialog ended with.
+enum DialogResult : int {
+    DialogCancelled = 0,  // or the dialog failed: request->file is as it was
+    DialogChosen = 1,     // the chosen file's full path is in request->file
+    // The chosen path does not fit request->file. The buffer holds as much of it as fits,
+    // cut at a whole character, for the core's box to name it; it is no path to use.
+    DialogPathTooLong = 2,
+};
+
+// Modal; one of the results above.
 int RunOpenDialog(FileDialogRequest* request);
 int RunSaveDialog(FileDialogRequest* request);
 

@@ -5,6 +5,7 @@
 #include "files/save_bmp.h"
 #include "platform/messages.h"
 #include "platform/platform_window.h"
+#include "queue/file_dialog.h"
 #include "queue/path_buffers.h"
 #include "queue/program_directory.h"
 #include "queue/save_names.h"
@@ -74,7 +75,7 @@ void SaveWithDialog(WindowHandle window) {
     request.flags =
         DialogFlag::OverwritePrompt | DialogFlag::HideReadOnly | DialogFlag::PathMustExist;
     request.defaultExtension = "BMP";
-    if (RunSaveDialog(&request) == 0) {
+    if (ChooseFile(DialogKind::Save, &request) == 0) {
         return;  // SavePath keeps the proposal, for the next quick save
     }
     WriteAndReport(window);

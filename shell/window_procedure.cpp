@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/messages.h"
+#include "queue/file_dialog.h"
 #include "queue/file_queue.h"
 #include "queue/path_buffers.h"
 #include "queue/save_commands.h"
@@ -78,7 +79,7 @@ void OnLoadFile(WindowHandle window) {
     // No OFN_FILEMUSTEXIST: a name that does not exist is accepted and fails to load.
     request.flags = DialogFlag::HideReadOnly | DialogFlag::PathMustExist;
     request.defaultExtension = "QGF";
-    if (RunOpenDialog(&request) == 0) {
+    if (ChooseFile(DialogKind::Open, &request) == 0) {
         return;
     }
     OpenPath[sizeof OpenPath - 1] = '\0';

@@ -92,4 +92,47 @@ TEST_F(LongPathViewerTest, ASaveNameThatWouldNotFitIsRefusedAndNothingIsWritten)
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"quite-long.qgf"});
 }
 
+// A path chosen in a dialog that does not fit its buffer: the dialog hands it back cut, and
+// the viewer refuses it with its box, as any path too long; nothing is chosen, loaded or
+// written, and the buffer keeps what the dialog proposed.
+struct TooLongChoice {
+    const char* name;
+    uint32_t command;
+};
+
+void PrintTo(const TooLongChoice& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChosenPathTooLong : public LongPathViewerTest,
+                          public ::testing::WithParamInterface<TooLongChoice> {};
+
+TEST_P(ChosenPathTooLong, IsRefusedWithItsBoxAndNothingIsChosen) {
+    const std::string shown = dir.File("shown.qgf");
+    WriteBytes(shown, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 3)));
+    Drop({shown});
+    const std::string title = Title();
+    Recorder.boxes.clear();
+    const std::string chosen = "/" + Repeat(kA, 346) + "x.name";  // 1046 bytes
+    Recorder.dialogAnswers = {{true, chosen}};
+    Command(GetParam().command);
+    ASSERT_EQ(Recorder.dialogs.size(), 1u);
+    const std::string proposed = Recorder.dialogs[0].proposed;
+    ASSERT_EQ(Recorder.boxes.size(), 1u);
+    EXPECT_EQ(Recorder.boxes[0].text,
+              "Error : " + CutUtf8("path too long [" + CutUtf8(chosen, 1039) + "]", 1023));
+    const std::string buffer = GetParam().command == kCommandSave ? SavePath : OpenPath;
+    EXPECT_EQ(buffer, proposed);
+    EXPECT_EQ(Title(), title);
+    EXPECT_EQ(Queue.count, 0);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"shown.qgf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ChosenPathTooLong,
+                         ::testing::Values(TooLongChoice{"open", kCommandLoadFile},
+                                           TooLongChoice{"save", kCommandSave}),
+                         [](const ::testing::TestParamInfo<TooLongChoice>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace

@@ -49,18 +49,20 @@ int RunDialog(bool save, FileDialogRequest* request) {
 
     if (Recorder.dialogAnswers.empty()) {
         ++Recorder.unscriptedDialogs;
-        return 0;
+        return DialogCancelled;
     }
     const DialogAnswer answer = Recorder.dialogAnswers.front();
     Recorder.dialogAnswers.pop_front();
     if (!answer.confirm) {
-        return 0;  // cancelled: the buffer is not written
+        return DialogCancelled;  // the buffer is not written
     }
-    if (!answer.name.empty()) {
-        const std::string chosen = WithDefaultExtension(answer.name, request->defaultExtension);
-        CopyText(request->file, request->fileSize, chosen.c_str());
+    if (answer.name.empty()) {
+        return DialogChosen;
     }
-    return 1;
+    // A name that does not fit is handed back cut, as the platform's dialogs do it.
+    const std::string chosen = WithDefaultExtension(answer.name, request->defaultExtension);
+    CopyText(request->file, request->fileSize, chosen.c_str());
+    return chosen.size() < request->fileSize ? DialogChosen : DialogPathTooLong;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The viewer's process: Qt's application around the core's ViewerMain.
+// The viewer's process: Qt's application around the program's ViewerMain.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include "platform/file_system.h"
 #include "platform/messages.h"
+#include "platform/platform_window.h"
 #include "platform/qt/qt_application.h"
-#include "shell/start_up.h"
 
 namespace {
 

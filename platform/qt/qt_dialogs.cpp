@@ -9,11 +9,10 @@
 
 #include <cstring>
 
-#include "errors/error_box.h"
-#include "errors/text.h"
 #include "platform/messages.h"
 #include "platform/platform_window.h"
 #include "platform/qt/qt_message_queue.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
@@ -54,7 +53,7 @@ class FileDialog : public QFileDialog {
 
 int RunFileDialog(FileDialogRequest* request, bool save) {
     if (request == nullptr || request->file == nullptr || request->fileSize == 0) {
-        return 0;
+        return DialogCancelled;
     }
     QWidget* parent = OwnerWidget(request->owner);
     const QString title = QString::fromUtf8(request->title != nullptr ? request->title : "");
@@ -95,19 +94,13 @@ int RunFileDialog(FileDialogRequest* request, bool save) {
         accepted = dialog.exec();
     }
     if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return 0;
+        return DialogCancelled;
     }
+    // The core refuses a path that it cannot hold whole, and names it in its own box.
     const QByteArray chosen = QFile::encodeName(dialog.selectedFiles().first());
-    if (static_cast<uint64_t>(chosen.size()) + 1 > request->fileSize) {
-        char text[256];
-        FormatText(text, sizeof text, "The chosen path is longer than %u bytes.",
-                   static_cast<unsigned>(request->fileSize - 1));
-        ShowMessageBox(request->owner, text, kBoxCaption, kBoxIconError);
-        return 0;
-    }
-    std::memcpy(request->file, chosen.constData(), static_cast<size_t>(chosen.size()));
-    request->file[chosen.size()] = '\0';
-    return 1;
+    CopyCutUtf8(request->file, request->fileSize, chosen);
+    return static_cast<uint64_t>(chosen.size()) < request->fileSize ? DialogChosen
+                                                                    : DialogPathTooLong;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "errors/text.h"
+#include "platform/qt/qt_text.h"
 
 DropHandle MakeDrop(std::vector<std::string> paths) {
     return new (std::nothrow) PlatformDrop{std::move(paths)};
@@ -21,7 +21,7 @@ void DropFilePath(DropHandle drop, uint32_t index, char* buffer, uint32_t size) 
         buffer[0] = '\0';
         return;
     }
-    CopyText(buffer, size, drop->paths[index].c_str());
+    CopyCutUtf8(buffer, size, drop->paths[index]);
 }
 
 void ReleaseDrop(DropHandle drop) {

@@ -1,8 +1,8 @@
 // What the core asks about the program itself.
 #include <unistd.h>
 
-#include "errors/text.h"
 #include "platform/platform_window.h"
+#include "platform/qt/qt_text.h"
 
 int ActiveCodePage() {
     // Qt and Linux file names speak UTF-8.
@@ -23,6 +23,5 @@ void ProgramFilePath(char* buffer, uint32_t size) {
         buffer[0] = '\0';
         return;
     }
-    path[length] = '\0';
-    CopyText(buffer, size, path);
+    CopyCutUtf8(buffer, size, QByteArrayView(path, length));
 }

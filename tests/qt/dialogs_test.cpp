@@ -143,7 +143,7 @@ TEST_F(Dialogs, OpenShowsQtsOwnDialogWithTheRequestedTitleFiltersAndProposal) {
         dialog->reject();
     });
     FileDialogRequest request = Request(false);
-    EXPECT_EQ(RunOpenDialog(&request), 0);
+    EXPECT_EQ(RunOpenDialog(&request), DialogCancelled);
     EXPECT_FALSE(native);
     EXPECT_EQ(title.toStdString(), "ファイルを読み込む");
     EXPECT_EQ(shownFilters, (QStringList{"QGF file (*.QGF)", "すべてのファイル"}));
@@ -160,7 +160,7 @@ TEST_F(Dialogs, OpenAcceptsANameThatDoesNotExistAndAddsTheDefaultExtension) {
     Propose(dir.File("x.QGF"));
     AnswerNextModal([](QWidget* dialog) { Type(dialog, QStringLiteral("photo")); });
     FileDialogRequest request = Request(false);
-    ASSERT_EQ(RunOpenDialog(&request), 1);
+    ASSERT_EQ(RunOpenDialog(&request), DialogChosen);
     EXPECT_EQ(std::string(file), dir.File("photo.QGF"));
 }
 
@@ -180,7 +180,7 @@ TEST_F(Dialogs, OpenRefusesAFolderThatDoesNotExistAndStaysOpen) {
         Accept(dialog);
     });
     FileDialogRequest request = Request(false);
-    EXPECT_EQ(RunOpenDialog(&request), 0);
+    EXPECT_EQ(RunOpenDialog(&request), DialogCancelled);
     EXPECT_TRUE(warned);
     EXPECT_TRUE(stillOpen);
 }
@@ -226,7 +226,7 @@ TEST_F(Dialogs, SaveProposesTheNameAndWritesTheConfirmedPath) {
         QTest::keyClick(NameEdit(dialog), Qt::Key_Return);
     });
     FileDialogRequest request = Request(true);
-    ASSERT_EQ(RunSaveDialog(&request), 1);
+    ASSERT_EQ(RunSaveDialog(&request), DialogChosen);
     EXPECT_EQ(proposed.toStdString(), "photo.BMP");
     EXPECT_EQ(mode, QFileDialog::AcceptSave);
     EXPECT_EQ(std::string(file), dir.File("photo.BMP"));
@@ -236,7 +236,7 @@ TEST_F(Dialogs, SaveAddsTheDefaultExtensionToATypedName) {
     Propose(dir.File("photo.BMP"));
     AnswerNextModal([](QWidget* dialog) { Type(dialog, QStringLiteral("other")); });
     FileDialogRequest request = Request(true);
-    ASSERT_EQ(RunSaveDialog(&request), 1);
+    ASSERT_EQ(RunSaveDialog(&request), DialogChosen);
     EXPECT_EQ(std::string(file), dir.File("other.BMP"));
 }
 
@@ -276,17 +276,20 @@ TEST_P(Overwrite, IsAskedOnlyWhenTheRequestSaysSo) {
     EXPECT_EQ(asked, c.asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, Overwrite,
-    ::testing::Values(OverwriteCase{"AskedAndYes", kSaveFlags, true, QMessageBox::Yes, 1},
-                      OverwriteCase{"AskedAndNo", kSaveFlags, true, QMessageBox::No, 0},
-                      OverwriteCase{"NotAsked", DialogFlag::HideReadOnly, false, QMessageBox::Yes,
-                                    1}),
-    [](const ::testing::TestParamInfo<OverwriteCase>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Dialogs, Overwrite,
+                         ::testing::Values(OverwriteCase{"AskedAndYes", kSaveFlags, true,
+                                                         QMessageBox::Yes, DialogChosen},
+                                           OverwriteCase{"AskedAndNo", kSaveFlags, true,
+                                                         QMessageBox::No, DialogCancelled},
+                                           OverwriteCase{"NotAsked", DialogFlag::HideReadOnly,
+                                                         false, QMessageBox::Yes, DialogChosen}),
+                         [](const ::testing::TestParamInfo<OverwriteCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-TEST_F(Dialogs, APathLongerThanTheBufferIsRefusedWithABox) {
+// The backend shows no box of its own: it hands the path back as far as it fits, and the
+// core, which owns every box, refuses it.
+TEST_F(Dialogs, APathLongerThanTheBufferIsHandedBackCutAndNamedTooLong) {
     char small[64] = "";
     const std::string proposal = dir.File("a.QGF");
     ASSERT_LT(proposal.size(), sizeof small);
@@ -294,18 +297,21 @@ TEST_F(Dialogs, APathLongerThanTheBufferIsRefusedWithABox) {
     FileDialogRequest request = Request(false);
     request.file = small;
     request.fileSize = sizeof small;
-    QString boxText;
-    AnswerNextModal([&](QWidget* dialog) {
-        AnswerNextModal([&](QWidget* box) {
-            qobject_cast<QDialog*>(box)->accept();
-            ASSERT_NE(qobject_cast<QMessageBox*>(box), nullptr);
-            boxText = qobject_cast<QMessageBox*>(box)->text();
-        });
-        Type(dialog, QStringLiteral("a-name-so-long-that-with-its-folder-it-passes-64-bytes.QGF"));
+    const QString name =
+        QStringLiteral("a-name-so-long-that-with-its-folder-it-passes-64-bytes.QGF");
+    bool boxShown = false;
+    QTimer boxWatch;
+    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxShown = true;
+            box->accept();
+        }
     });
-    EXPECT_EQ(RunOpenDialog(&request), 0);
-    EXPECT_EQ(boxText.toStdString(), "The chosen path is longer than 63 bytes.");
-    EXPECT_EQ(std::string(small), proposal);  // untouched
+    boxWatch.start(10);
+    AnswerNextModal([&](QWidget* dialog) { Type(dialog, name); });
+    EXPECT_EQ(RunOpenDialog(&request), DialogPathTooLong);
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(std::string(small), dir.File(name.toStdString()).substr(0, sizeof small - 1));
 }
 
 TEST_F(Dialogs, AnErrorBoxIsModalCriticalWithOneOkAndTheCaption) {
