@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files/load_graphic.h"
-#include "platform/memory_dib.h"
+#include "platform/memory/memory_dib.h"
 #include "tests/allocation_recorder.h"
 #include "tests/core_fixture.h"
 #include "tests/png_fixture.h"

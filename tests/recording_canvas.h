@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/memory_dib.h"
+#include "platform/memory/memory_dib.h"
 #include "platform/platform_window.h"
 
 // 0xRRGGBB; kUnpainted marks pixels no drawing has reached since the area appeared.

@@ -1,6 +1,6 @@
 #include "tests/recording_platform.h"
 
-#include "platform/memory_dib.h"
+#include "platform/memory/memory_dib.h"
 
 struct PlatformWindow {
     int id;

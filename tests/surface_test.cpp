@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_dib.h"
+#include "platform/memory/memory_dib.h"
 #include "tests/core_fixture.h"
 
 namespace {

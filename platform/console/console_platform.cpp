@@ -8,7 +8,7 @@
 #include "platform/console/console_messages.h"
 #include "platform/console/visible_text.h"
 #include "platform/file_system.h"
-#include "platform/memory_dib.h"
+#include "platform/memory/memory_dib.h"
 #include "platform/platform.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/memory_dib.h"
+#include "platform/memory/memory_dib.h"
 #include "platform/platform_window.h"
 #include "platform/qt/qt_drawing_state.h"
 #include "platform/qt/qt_pixels.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/memory_dib.h"
+#include "platform/memory/memory_dib.h"
 
 // Pixel memory that drawing can write: 3 bytes (blue, green, red) or 4 bytes a pixel.
 struct PixelTarget {

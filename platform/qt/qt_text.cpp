@@ -11,8 +11,8 @@ void CopyCutUtf8(char* buffer, size_t size, QByteArrayView text) {
         length = size - 1;
         // Back over the continuation bytes of the character the cut would split, to its lead
         // byte; a character has at most three of them.
-        for (int back = 0; back < 3 && length > 0 &&
-                           (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80;
+        for (int back = 0;
+             back < 3 && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80;
              ++back) {
             --length;
         }

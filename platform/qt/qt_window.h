@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/memory_dib.h"
+#include "platform/memory/memory_dib.h"
 #include "platform/platform_window.h"
 
 class QAction;

@@ -1,4 +1,4 @@
-#include "platform/memory_dib.h"
+#include "platform/memory/memory_dib.h"
 
 #include <cstdlib>
 #include <cstring>
