@@ -52,11 +52,12 @@ bool TargetOf(DrawingContext context, PixelTarget* target, PlatformWindow** wind
         return false;
     }
     if (context->window != nullptr) {
-        if (!IsLiveWindow(context->window) || context->window->backing.isNull()) {
+        QImage* backing = IsLiveWindow(context->window) ? DrawingTarget(context->window) : nullptr;
+        if (backing == nullptr) {
             return false;
         }
         *window = context->window;
-        *target = TargetOfImage(context->window->backing);
+        *target = TargetOfImage(*backing);
         return true;
     }
     return TargetOfBitmap(context->selected, target);

@@ -9,6 +9,7 @@
 
 #include "platform/messages.h"
 #include "platform/qt/qt_message_queue.h"
+#include "platform/qt/qt_window.h"
 
 namespace {
 
@@ -45,8 +46,9 @@ QAction* FindIn(QMenu* menu, uint32_t command) {
 
 }  // namespace
 
-QMenuBar* BuildMenuBar(PlatformWindow* window, const MenuResource& menu, QWidget* parent) {
+void BuildMenuBar(PlatformWindow* window, const MenuResource& menu, QWidget* parent) {
     auto* bar = new QMenuBar(parent);
+    window->menu.bar = bar;
     // Native menu bars (a global one on some desktops) would take the menu out of the
     // window.
     bar->setNativeMenuBar(false);
@@ -58,7 +60,7 @@ QMenuBar* BuildMenuBar(PlatformWindow* window, const MenuResource& menu, QWidget
             case MenuEntryKind::Popup: {
                 QMenu* popup = open.empty() ? bar->addMenu(text) : open.back()->addMenu(text);
                 if (open.empty()) {
-                    window->menuPositions.push_back(popup->menuAction());
+                    window->menu.positions.push_back(popup->menuAction());
                 }
                 open.push_back(popup);
                 break;
@@ -73,27 +75,31 @@ QMenuBar* BuildMenuBar(PlatformWindow* window, const MenuResource& menu, QWidget
                     open.empty() ? bar->addAction(text) : open.back()->addAction(text);
                 AddCommand(window, action, entry.id);
                 if (open.empty()) {
-                    window->menuPositions.push_back(action);
+                    window->menu.positions.push_back(action);
                 }
                 break;
             }
             case MenuEntryKind::Separator:
                 if (open.empty()) {
-                    window->menuPositions.push_back(bar->addSeparator());
+                    window->menu.positions.push_back(bar->addSeparator());
                 } else {
                     open.back()->addSeparator();
                 }
                 break;
         }
     }
-    return bar;
+}
+
+QMenuBar* MenuBarOf(const PlatformWindow* window) {
+    return window->menu.bar;
 }
 
 QAction* FindMenuCommand(const PlatformWindow* window, int popupPosition, uint32_t command) {
-    if (popupPosition < 0 || popupPosition >= static_cast<int>(window->menuPositions.size())) {
+    const std::vector<QAction*>& positions = window->menu.positions;
+    if (popupPosition < 0 || popupPosition >= static_cast<int>(positions.size())) {
         return nullptr;
     }
-    QMenu* popup = window->menuPositions[popupPosition]->menu();
+    QMenu* popup = positions[popupPosition]->menu();
     return popup == nullptr ? nullptr : FindIn(popup, command);
 }
 
@@ -109,4 +115,8 @@ void SetMenuCheck(WindowHandle window, int popupPosition, uint32_t command, bool
     action->setCheckable(true);
     action->setProperty(kCheckedProperty, checked);
     action->setChecked(checked);
+}
+
+void ForgetMenu(PlatformWindow* window) {
+    window->menu = MenuState{};
 }

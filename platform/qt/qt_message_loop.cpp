@@ -154,7 +154,7 @@ intptr_t DefaultProcessing(WindowHandle window, uint32_t message, uintptr_t wPar
             return 0;
         case Message::EraseBackground: {
             // The class brush is always black.
-            for (const QRect& r : window->painting) {
+            for (const QRect& r : PaintingArea(window)) {
                 const Rect area = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
                 FillBlack(&window->context, &area);
             }

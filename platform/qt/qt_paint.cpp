@@ -1,5 +1,7 @@
 // The paint cycle: what is invalid waits for one paint message, which erases it black and
 // lets the procedure draw; drawn areas are then presented by the client widget.
+#include "platform/qt/qt_paint.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QRegion>
@@ -15,14 +17,14 @@ void InvalidateClient(PlatformWindow* window, const QRegion& area, bool erase) {
     if (window->destroyed || window->client == nullptr) {
         return;
     }
-    const QRegion inside = area & window->backing.rect();
+    const QRegion inside = area & window->paint.backing.rect();
     if (inside.isEmpty()) {
         return;
     }
-    window->invalid += inside;
-    window->erasePending = window->erasePending || erase;
-    if (!window->paintPosted) {
-        window->paintPosted = true;
+    window->paint.invalid += inside;
+    window->paint.erasePending = window->paint.erasePending || erase;
+    if (!window->paint.paintPosted) {
+        window->paint.paintPosted = true;
         QCoreApplication::postEvent(window->client, new QEvent(PaintRequestEvent()),
                                     Qt::LowEventPriority);
     }
@@ -35,10 +37,10 @@ void SyncBackingSize(PlatformWindow* window) {
     const double ratio = DevicePixelRatio(window);
     const QSize size(ToDevice(window->client->width(), ratio),
                      ToDevice(window->client->height(), ratio));
-    if (size == window->clientSize) {
+    if (size == window->paint.clientSize) {
         return;
     }
-    const QImage& old = window->backing;
+    const QImage& old = window->paint.backing;
     QImage next;
     if (!size.isEmpty()) {
         next = QImage(size, QImage::Format_RGB32);
@@ -49,8 +51,8 @@ void SyncBackingSize(PlatformWindow* window) {
     }
     // Redraw classes repaint everything after a change of their dimension; others keep
     // what they showed and repaint only the uncovered strips.
-    const bool widthChanged = size.width() != window->clientSize.width();
-    const bool heightChanged = size.height() != window->clientSize.height();
+    const bool widthChanged = size.width() != window->paint.clientSize.width();
+    const bool heightChanged = size.height() != window->paint.clientSize.height();
     const bool redrawAll =
         (widthChanged && (window->classStyle & ClassStyle::HorizontalRedraw) != 0) ||
         (heightChanged && (window->classStyle & ClassStyle::VerticalRedraw) != 0);
@@ -63,25 +65,25 @@ void SyncBackingSize(PlatformWindow* window) {
         }
         uncovered -= QRegion(0, 0, w, h);
     }
-    window->backing = next;
-    window->clientSize = size;
-    window->invalid &= QRect(QPoint(0, 0), size);
+    window->paint.backing = next;
+    window->paint.clientSize = size;
+    window->paint.invalid &= QRect(QPoint(0, 0), size);
     InvalidateClient(window, uncovered, true);
 }
 
 void DeliverPendingPaint(PlatformWindow* window) {
-    window->paintPosted = false;
-    if (!IsLiveWindow(window) || window->invalid.isEmpty()) {
+    window->paint.paintPosted = false;
+    if (!IsLiveWindow(window) || window->paint.invalid.isEmpty()) {
         return;
     }
-    window->paintTaken = false;
-    const QRegion asked = window->invalid;
+    window->paint.paintTaken = false;
+    const QRegion asked = window->paint.invalid;
     SendToWindow(window, Message::Paint, 0, 0);
-    if (!window->paintTaken && !window->destroyed) {
+    if (!window->paint.paintTaken && !window->destroyed) {
         // A procedure that does not paint gets no second request for the same area.
-        window->invalid -= asked;
-        if (window->invalid.isEmpty()) {
-            window->erasePending = false;
+        window->paint.invalid -= asked;
+        if (window->paint.invalid.isEmpty()) {
+            window->paint.erasePending = false;
         }
     }
 }
@@ -100,11 +102,11 @@ void BeginWindowPaint(WindowHandle window) {
     if (!IsLiveWindow(window)) {
         return;
     }
-    window->paintTaken = true;
-    window->painting = window->invalid;
-    window->invalid = QRegion();
-    if (window->erasePending) {
-        window->erasePending = false;
+    window->paint.paintTaken = true;
+    window->paint.painting = window->paint.invalid;
+    window->paint.invalid = QRegion();
+    if (window->paint.erasePending) {
+        window->paint.erasePending = false;
         SendToWindow(window, Message::EraseBackground,
                      reinterpret_cast<uintptr_t>(&window->context), 0);
     }
@@ -114,6 +116,27 @@ void EndWindowPaint(WindowHandle window) {
     if (!IsLiveWindow(window)) {
         return;
     }
-    PresentClient(window, window->painting.boundingRect());
-    window->painting = QRegion();
+    PresentClient(window, window->paint.painting.boundingRect());
+    window->paint.painting = QRegion();
+}
+
+const QImage& BackingImage(const PlatformWindow* window) {
+    return window->paint.backing;
+}
+
+QImage* DrawingTarget(PlatformWindow* window) {
+    return window->paint.backing.isNull() ? nullptr : &window->paint.backing;
+}
+
+QSize ClientDeviceSize(const PlatformWindow* window) {
+    return window->paint.clientSize;
+}
+
+const QRegion& PaintingArea(const PlatformWindow* window) {
+    return window->paint.painting;
+}
+
+void ForgetPaintState(PlatformWindow* window) {
+    window->paint = PaintState{};
+    window->paint.clientSize = QSize(0, 0);
 }

@@ -155,7 +155,7 @@ void ClientWidget::paintEvent(QPaintEvent* /*event*/) {
     SyncBackingSize(window_);
     QPainter painter(this);
     const double ratio = devicePixelRatioF();
-    const QImage& backing = window_->backing;
+    const QImage& backing = BackingImage(window_);
     const QRectF shown(0, 0, backing.width() / ratio, backing.height() / ratio);
     if (!backing.isNull()) {
         // The target's device size equals the image's: one image pixel per device pixel.

@@ -115,8 +115,8 @@ WindowHandle CreateMainWindow(const WindowCreation* creation) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (const MenuResource* menu = FindMenuResource(windowClass->menuName.c_str())) {
-        window->menuBar = BuildMenuBar(window, *menu, widget);
-        layout->setMenuBar(window->menuBar);
+        BuildMenuBar(window, *menu, widget);
+        layout->setMenuBar(MenuBarOf(window));
     }
     window->client = new ClientWidget(window, widget);
     layout->addWidget(window->client);
@@ -199,16 +199,12 @@ void DestroyMainWindow(PlatformWindow* window) {
     SendToWindow(window, Message::Destroy, 0, 0);
     window->destroyed = true;
     ForgetQueuedMessages(window);
-    window->widget->deleteLater();  // and the placement watcher with it
-    window->watcher = nullptr;
+    window->widget->deleteLater();  // with the menu bar and the placement watcher
     window->widget = nullptr;
     window->client = nullptr;
-    window->menuBar = nullptr;
-    window->menuPositions.clear();
-    window->backing = QImage();
-    window->clientSize = QSize(0, 0);
-    window->invalid = QRegion();
-    window->painting = QRegion();
+    ForgetMenu(window);
+    ForgetPlacement(window);
+    ForgetPaintState(window);
 }
 
 void ForgetAllWindows() {

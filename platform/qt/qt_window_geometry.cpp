@@ -1,6 +1,8 @@
 // The window's geometry in the core's pixels (device pixels): the client area below the
 // menu bar, the outer rectangle, the estimate and the resize; and the wait for the window
 // manager to place a shown window, before which resizes are held back.
+#include "platform/qt/qt_window_geometry.h"
+
 #include <QEvent>
 #include <QEventLoop>
 #include <QMenuBar>
@@ -30,11 +32,12 @@ QMargins FrameMargins(const QWidget* widget) {
 }
 
 int MenuBarHeight(const PlatformWindow* window, int logicalWidth) {
-    if (window->menuBar == nullptr || window->menuBar->isHidden()) {
+    const QMenuBar* bar = MenuBarOf(window);
+    if (bar == nullptr || bar->isHidden()) {
         return 0;
     }
-    const int forWidth = window->menuBar->heightForWidth(logicalWidth);
-    return forWidth > 0 ? forWidth : window->menuBar->sizeHint().height();
+    const int forWidth = bar->heightForWidth(logicalWidth);
+    return forWidth > 0 ? forWidth : bar->sizeHint().height();
 }
 
 // Notes when the window manager has shown the window where it placed it: exposed, and
@@ -47,14 +50,14 @@ class PlacementWatcher : public QObject {
         native->installEventFilter(this);
     }
     void Update() {
-        if (window_->placed || !native_->isExposed() ||
+        if (window_->placement.placed || !native_->isExposed() ||
             (!moved_ && !native_->frameMargins().isNull())) {
             return;
         }
-        window_->placed = true;
-        if (window_->pendingSize.isValid() && window_->widget != nullptr) {
-            window_->widget->resize(window_->pendingSize);
-            window_->pendingSize = QSize();
+        window_->placement.placed = true;
+        if (window_->placement.pendingSize.isValid() && window_->widget != nullptr) {
+            window_->widget->resize(window_->placement.pendingSize);
+            window_->placement.pendingSize = QSize();
         }
         EndWait();
     }
@@ -102,12 +105,13 @@ void WaitUntilPlaced(PlatformWindow* window) {
     if (native == nullptr) {
         return;
     }
-    if (window->watcher == nullptr) {
-        window->watcher = new PlacementWatcher(window, native);
+    if (window->placement.watcher == nullptr) {
+        window->placement.watcher = new PlacementWatcher(window, native);
     }
-    const QPointer<PlacementWatcher> watcher = static_cast<PlacementWatcher*>(window->watcher);
+    const QPointer<PlacementWatcher> watcher =
+        static_cast<PlacementWatcher*>(window->placement.watcher);
     watcher->Update();
-    if (window->placed || !native->isVisible()) {
+    if (window->placement.placed || !native->isVisible()) {
         return;
     }
     QEventLoop loop;
@@ -126,8 +130,8 @@ void ReadClientRect(WindowHandle window, Rect* rect) {
         return;
     }
     SyncBackingSize(window);
-    rect->right = window->clientSize.width();
-    rect->bottom = window->clientSize.height();
+    rect->right = ClientDeviceSize(window).width();
+    rect->bottom = ClientDeviceSize(window).height();
 }
 
 void ReadWindowRect(WindowHandle window, Rect* rect) {
@@ -169,10 +173,14 @@ int ResizeWindowKeepingPosition(WindowHandle window, int32_t width, int32_t heig
     const int inner = ToLogical(width, ratio) - frame.left() - frame.right();
     const int innerHeight = ToLogical(height, ratio) - frame.top() - frame.bottom();
     const QSize size(std::max(inner, 0), std::max(innerHeight, 0));
-    if (window->widget->isVisible() && !window->placed) {
-        window->pendingSize = size;  // applied once the window manager has placed it
+    if (window->widget->isVisible() && !window->placement.placed) {
+        window->placement.pendingSize = size;  // applied once the window manager has placed it
         return 1;
     }
     window->widget->resize(size);
     return 1;
+}
+
+void ForgetPlacement(PlatformWindow* window) {
+    window->placement = Placement{};
 }

@@ -153,10 +153,6 @@ QWidget* ClientWidgetOf(WindowHandle window) {
     return IsLiveWindow(window) ? window->client : nullptr;
 }
 
-QMenuBar* MenuBarOf(WindowHandle window) {
-    return IsLiveWindow(window) ? window->menuBar : nullptr;
-}
-
 void BackendTest::SetUp() {
     Log = ProcedureLog{};
 }

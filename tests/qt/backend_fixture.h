@@ -17,8 +17,6 @@
 
 #include "platform/platform_window.h"
 
-class QMenuBar;
-
 // Qt's strings in test failures, as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -65,7 +63,6 @@ std::vector<uint32_t> MessageCodes();
 // The widgets behind a handle.
 QWidget* MainWidgetOf(WindowHandle window);
 QWidget* ClientWidgetOf(WindowHandle window);
-QMenuBar* MenuBarOf(WindowHandle window);
 
 inline constexpr char kTestClass[] = "Ambre Quill View";
 

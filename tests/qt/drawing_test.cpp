@@ -70,7 +70,7 @@ class Drawing : public BackendTest {
         ReleaseWindowContext(window, screen);
         BackendTest::TearDown();
     }
-    const QImage& Backing() const { return window->backing; }
+    const QImage& Backing() const { return BackingImage(window); }
     // What the client widget shows, in device pixels.
     QImage Shown() const {
         return ClientWidgetOf(window)->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -202,7 +202,7 @@ TEST_F(Drawing, AResizeOfARedrawClassRepaintsEverythingOnBlack) {
             const int erases = CountOf(Message::EraseBackground);
             BeginWindowPaint(w);
             erasesBeforePaint = CountOf(Message::EraseBackground) - erases;
-            atPaint = w->backing.pixel(10, 10);
+            atPaint = BackingImage(w).pixel(10, 10);
             EndWindowPaint(w);
             return 0;
         }
@@ -232,7 +232,7 @@ TEST_F(Drawing, AResizeOfAPlainClassKeepsThePixelsAndRepaintsTheUncoveredStrip) 
     Log.handler = [&](WindowHandle w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
         if (m == Message::Paint) {
             BeginWindowPaint(w);
-            atPaint = {w->backing.pixel(10, 10), w->backing.pixel(before.right + 1, 10)};
+            atPaint = {BackingImage(w).pixel(10, 10), BackingImage(w).pixel(before.right + 1, 10)};
             EndWindowPaint(w);
             return 0;
         }

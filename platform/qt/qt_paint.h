@@ -1,0 +1,51 @@
+// The paint cycle of a window: the backing image that its client area shows, one pixel per
+// device pixel, and the areas waiting for a paint message. Every drawing call writes the
+// image; the paint event only presents it, so pixels stay until something overwrites them,
+// as the core expects.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+struct PlatformWindow;
+
+// What a window's paint cycle holds. Written by qt_paint.cpp alone; the rest of the
+// backend reads it through the calls below.
+struct PaintState {
+    QImage backing;
+    QSize clientSize;  // device pixels; the image is null while one side is 0
+    QRegion invalid;   // device pixels waiting for a paint message
+    QRegion painting;  // the area of the paint in progress
+    bool erasePending = false;
+    bool paintPosted = false;
+    bool paintTaken = false;  // the paint message in progress called BeginWindowPaint
+};
+
+// The image the client area shows; null while the client area is empty or the window gone.
+const QImage& BackingImage(const PlatformWindow* window);
+
+// The same for drawing into; none when there is nothing to draw on.
+QImage* DrawingTarget(PlatformWindow* window);
+
+// The client area's size in device pixels, as the backing image last followed it.
+QSize ClientDeviceSize(const PlatformWindow* window);
+
+// The area the paint message in progress paints, which its erasing fills.
+const QRegion& PaintingArea(const PlatformWindow* window);
+
+// Adds the device-pixel area to what the next paint message repaints; `erase` has the
+// background filled black first.
+void InvalidateClient(PlatformWindow* window, const QRegion& area, bool erase);
+
+// Makes the backing image match the client area's device size; a change invalidates.
+void SyncBackingSize(PlatformWindow* window);
+
+// Sends the paint message if part of the client area is invalid.
+void DeliverPendingPaint(PlatformWindow* window);
+
+// Schedules the presentation of a device-pixel area of the backing image.
+void PresentClient(PlatformWindow* window, const QRect& area);
+
+// Lets go of the pictures and the pending paints of a window that is destroyed.
+void ForgetPaintState(PlatformWindow* window);
