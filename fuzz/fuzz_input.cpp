@@ -13,8 +13,8 @@
 #include "files/allocation.h"
 #include "files/load_graphic.h"
 #include "surface/surface.h"
-#include "tests/png_fixture.h"
-#include "tests/recording_platform.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/recording_platform.h"
 
 namespace {
 

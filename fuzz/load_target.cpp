@@ -4,7 +4,7 @@
 
 #include "files/load_graphic.h"
 #include "fuzz/fuzz_input.h"
-#include "tests/recording_platform.h"
+#include "tests/support/recording_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BeginInput();

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/png_fixture.h"
-#include "tests/qgf_kinds.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/qgf_kinds.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
 #include "fuzz/fuzz_input.h"
-#include "tests/recording_platform.h"
+#include "tests/support/recording_platform.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "files/load_graphic.h"
-#include "tests/core_fixture.h"
-#include "tests/png_fixture.h"
-#include "tests/qgf_kinds.h"
-#include "tests/temp_dir.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/qgf_kinds.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "errors/text.h"
-#include "tests/core_fixture.h"
+#include "tests/support/core_fixture.h"
 
 namespace {
 

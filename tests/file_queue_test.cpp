@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/text_cut.h"
-#include "tests/viewer_fixture.h"
+#include "tests/support/text_cut.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 

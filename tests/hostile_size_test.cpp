@@ -8,10 +8,10 @@
 
 #include "files/load_graphic.h"
 #include "platform/memory/memory_dib.h"
-#include "tests/allocation_recorder.h"
-#include "tests/core_fixture.h"
-#include "tests/png_fixture.h"
-#include "tests/temp_dir.h"
+#include "tests/support/allocation_recorder.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
-#include "tests/core_fixture.h"
-#include "tests/png_fixture.h"
-#include "tests/temp_dir.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST_F(CoreTest, PillowReadsTheWrittenBmpAsTheOriginalPng) {
         {"gray1", PatternImage(PNG_COLOR_TYPE_GRAY, 1, 11, 3)},
     };
     TempDir dir;
-    std::string command = "/usr/bin/python3 " AQ_TEST_SOURCE_DIR "/same_pixels.py";
+    std::string command = "/usr/bin/python3 " AQ_TEST_SOURCE_DIR "/support/same_pixels.py";
     for (const ReaderCase& c : cases) {
         const Bytes png = EncodePng(c.image);
         const std::string pngPath = dir.File(std::string(c.name) + ".png");

@@ -14,11 +14,11 @@
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
 #include "platform/file_system.h"
-#include "tests/child_process.h"
-#include "tests/core_fixture.h"
-#include "tests/png_fixture.h"
-#include "tests/temp_dir.h"
-#include "tests/text_cut.h"
+#include "tests/support/child_process.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text_cut.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "queue/path_buffers.h"
-#include "tests/text_cut.h"
-#include "tests/viewer_fixture.h"
+#include "tests/support/text_cut.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tests/core_fixture.h"
-#include "tests/png_fixture.h"
-#include "tests/temp_dir.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tools/qgf/decode_commands.h"
 #include "tools/qgf/header_swap.h"
 

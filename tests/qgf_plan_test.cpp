@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/recording_platform.h"
-#include "tests/temp_dir.h"
+#include "tests/support/recording_platform.h"
+#include "tests/support/temp_dir.h"
 #include "tools/qgf/job_plan.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/png_fixture.h"
-#include "tests/qgf_runner.h"
-#include "tests/temp_dir.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/qgf_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

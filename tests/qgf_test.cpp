@@ -15,10 +15,10 @@
 
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
-#include "tests/core_fixture.h"
-#include "tests/png_fixture.h"
-#include "tests/qgf_runner.h"
-#include "tests/temp_dir.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/qgf_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -490,7 +490,7 @@ TEST_F(QgfTest, MakeThenPngGivesBackTheOriginalPngByteForByte) {
 TEST_F(QgfTest, MakeThenBmpShowsThePixelsThatPillowReadsInThePng) {
     std::vector<std::string> make = {"make"};
     std::vector<std::string> bmp = {"bmp"};
-    std::string command = "/usr/bin/python3 " AQ_TEST_SOURCE_DIR "/same_pixels.py";
+    std::string command = "/usr/bin/python3 " AQ_TEST_SOURCE_DIR "/support/same_pixels.py";
     for (const KindCase& c : Kinds()) {
         if (std::strcmp(c.name, "rgbaOnBackground") == 0 || std::strcmp(c.name, "gray16") == 0) {
             continue;  // Pillow neither composes onto bKGD nor cuts 16 bits the same way

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fake_loader.h"
-#include "tests/viewer_fixture.h"
+#include "tests/support/fake_loader.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "files/load_graphic.h"
 #include "platform/file_system.h"
-#include "tests/child_process.h"
-#include "tests/core_fixture.h"
-#include "tests/png_fixture.h"
-#include "tests/temp_dir.h"
+#include "tests/support/child_process.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

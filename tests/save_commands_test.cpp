@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/load_graphic.h"
-#include "tests/viewer_fixture.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 

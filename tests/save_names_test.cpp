@@ -9,7 +9,7 @@
 
 #include "queue/path_split.h"
 #include "surface/surface.h"
-#include "tests/core_fixture.h"
+#include "tests/support/core_fixture.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "files/allocation.h"
 #include "platform/file_system.h"
-#include "tests/allocation_recorder.h"
-#include "tests/child_process.h"
-#include "tests/save_fixture.h"
+#include "tests/support/allocation_recorder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/save_fixture.h"
 
 namespace {
 

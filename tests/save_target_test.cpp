@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "tests/child_process.h"
-#include "tests/save_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/save_fixture.h"
 
 namespace {
 

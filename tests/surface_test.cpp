@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/memory/memory_dib.h"
-#include "tests/core_fixture.h"
+#include "tests/support/core_fixture.h"
 
 namespace {
 

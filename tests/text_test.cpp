@@ -6,7 +6,7 @@
 #include <string>
 
 #include "errors/error_box.h"
-#include "tests/recording_platform.h"
+#include "tests/support/recording_platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/viewer_fixture.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 

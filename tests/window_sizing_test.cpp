@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/core_fixture.h"
+#include "tests/support/core_fixture.h"
 
 namespace {
 

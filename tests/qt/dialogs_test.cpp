@@ -25,8 +25,8 @@
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_window.h"
-#include "tests/qt/backend_fixture.h"
-#include "tests/temp_dir.h"
+#include "tests/qt/support/backend_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

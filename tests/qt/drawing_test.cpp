@@ -13,7 +13,7 @@
 #include "platform/platform_window.h"
 #include "platform/qt/qt_drawing_state.h"
 #include "platform/qt/qt_window.h"
-#include "tests/qt/backend_fixture.h"
+#include "tests/qt/support/backend_fixture.h"
 
 namespace {
 

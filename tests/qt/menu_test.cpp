@@ -11,7 +11,7 @@
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_window.h"
 #include "resources/commands.h"
-#include "tests/qt/backend_fixture.h"
+#include "tests/qt/support/backend_fixture.h"
 
 namespace {
 

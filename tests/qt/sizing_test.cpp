@@ -7,7 +7,7 @@
 #include "platform/messages.h"
 #include "platform/platform_window.h"
 #include "platform/qt/qt_menu.h"
-#include "tests/qt/backend_fixture.h"
+#include "tests/qt/support/backend_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/platform_window.h"
 #include "platform/qt/qt_window.h"
 #include "resources/commands.h"
-#include "tests/qt/backend_fixture.h"
+#include "tests/qt/support/backend_fixture.h"
 
 namespace {
 

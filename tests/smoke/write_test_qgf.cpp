@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/png_fixture.h"
-#include "tests/temp_dir.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/temp_dir.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -1,4 +1,4 @@
-#include "tests/qt/backend_fixture.h"
+#include "tests/qt/support/backend_fixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "resources/menu_resource.h"
-#include "tests/recording_platform.h"
+#include "tests/support/recording_platform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/png_fixture.h"
+#include "tests/support/png_fixture.h"
 
 class TempDir {
   public:

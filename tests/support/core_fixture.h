@@ -15,7 +15,7 @@
 #include "shell/view_settings.h"
 #include "surface/draw_surface.h"
 #include "surface/surface.h"
-#include "tests/recording_platform.h"
+#include "tests/support/recording_platform.h"
 
 class CoreTest : public ::testing::Test {
   protected:

@@ -11,9 +11,9 @@
 #include "resources/commands.h"
 #include "shell/start_up.h"
 #include "shell/window_procedure.h"
-#include "tests/core_fixture.h"
-#include "tests/png_fixture.h"
-#include "tests/temp_dir.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/temp_dir.h"
 
 class ViewerTest : public CoreTest {
   protected:

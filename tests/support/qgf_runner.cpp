@@ -1,4 +1,4 @@
-#include "tests/qgf_runner.h"
+#include "tests/support/qgf_runner.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // stretches into the canvas, and palette selection.
 #include <cstdio>
 
-#include "tests/recording_platform.h"
+#include "tests/support/recording_platform.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "files/save_bmp.h"
-#include "tests/core_fixture.h"
-#include "tests/temp_dir.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/temp_dir.h"
 
 class SaveFixture : public CoreTest {
   protected:

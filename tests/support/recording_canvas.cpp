@@ -1,4 +1,4 @@
-#include "tests/recording_canvas.h"
+#include "tests/support/recording_canvas.h"
 
 #include <algorithm>
 

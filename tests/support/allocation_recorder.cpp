@@ -1,4 +1,4 @@
-#include "tests/allocation_recorder.h"
+#include "tests/support/allocation_recorder.h"
 
 #include <cstdlib>
 #include <set>

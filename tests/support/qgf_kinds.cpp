@@ -1,4 +1,4 @@
-#include "tests/qgf_kinds.h"
+#include "tests/support/qgf_kinds.h"
 
 namespace {
 

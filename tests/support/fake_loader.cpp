@@ -1,4 +1,4 @@
-#include "tests/fake_loader.h"
+#include "tests/support/fake_loader.h"
 
 #include <cstdlib>
 

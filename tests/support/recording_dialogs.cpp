@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "errors/text.h"
-#include "tests/recording_platform.h"
+#include "tests/support/recording_platform.h"
 
 namespace {
 

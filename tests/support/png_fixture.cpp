@@ -1,4 +1,4 @@
-#include "tests/png_fixture.h"
+#include "tests/support/png_fixture.h"
 
 #include <zlib.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/png_fixture.h"
+#include "tests/support/png_fixture.h"
 
 struct NamedImage {
     std::string name;  // letters, digits and underscores only

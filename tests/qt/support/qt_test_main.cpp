@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/qt/qt_application.h"
-#include "tests/qt/backend_fixture.h"
+#include "tests/qt/support/backend_fixture.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

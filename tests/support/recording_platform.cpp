@@ -1,4 +1,4 @@
-#include "tests/recording_platform.h"
+#include "tests/support/recording_platform.h"
 
 #include "platform/memory/memory_dib.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/messages.h"
 #include "platform/platform_window.h"
-#include "tests/recording_canvas.h"
+#include "tests/support/recording_canvas.h"
 
 struct RecordedBox {
     WindowHandle owner;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/console/console_messages.h"
-#include "tests/recording_platform.h"
+#include "tests/support/recording_platform.h"
 
 namespace {
 

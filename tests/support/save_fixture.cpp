@@ -1,4 +1,4 @@
-#include "tests/save_fixture.h"
+#include "tests/support/save_fixture.h"
 
 #include <algorithm>
 #include <filesystem>
