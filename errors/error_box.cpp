@@ -23,6 +23,13 @@ constexpr CodeText kCodeTexts[] = {
 // that a long path in a detail is shown to its end.
 constexpr int kBoxTextSize = 48 + kMessageTextSize;
 
+// The box of what failed on a path: "what [path]", formatted into MessageText as every
+// detail is.
+void PathBox(WindowHandle owner, int code, const char* what, const char* path) {
+    FormatText(MessageText, sizeof MessageText, "%s [%s]", what, path);
+    ErrorBox(owner, code, MessageText);
+}
+
 }  // namespace
 
 void ErrorBox(WindowHandle owner, int code, const char* detail) {
@@ -41,21 +48,17 @@ void ErrorBox(WindowHandle owner, int code, const char* detail) {
 }
 
 void PathTooLongBox(WindowHandle owner, const char* path) {
-    FormatText(MessageText, sizeof MessageText, "path too long [%s]", path);
-    ErrorBox(owner, ErrGeneral, MessageText);
+    PathBox(owner, ErrGeneral, "path too long", path);
 }
 
 void OpenReadFailedBox(WindowHandle owner, const char* path) {
-    FormatText(MessageText, sizeof MessageText, "open read file [%s]", path);
-    ErrorBox(owner, ErrNotFound, MessageText);
+    PathBox(owner, ErrNotFound, "open read file", path);
 }
 
 void OpenWriteFailedBox(WindowHandle owner, const char* path) {
-    FormatText(MessageText, sizeof MessageText, "open write file [%s]", path);
-    ErrorBox(owner, ErrNotFound, MessageText);
+    PathBox(owner, ErrNotFound, "open write file", path);
 }
 
 void WriteFailedBox(WindowHandle owner, const char* path) {
-    FormatText(MessageText, sizeof MessageText, "write file [%s]", path);
-    ErrorBox(owner, ErrWrite, MessageText);
+    PathBox(owner, ErrWrite, "write file", path);
 }
