@@ -7,7 +7,7 @@
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
 #include "tests/support/allocation_recorder.h"
-#include "tests/support/core_fixture.h"
+#include "tests/support/loader_fixture.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,14 +35,7 @@ PngImage PaletteWithTransparency() {
     return image;
 }
 
-class LoadAllocationFailure : public LoaderTest, public ::testing::WithParamInterface<LoadKind> {
-  protected:
-    int Load(const std::string& path) {
-        return LoadGraphic(TestWindow(), &Surface, path.c_str(), 1);
-    }
-
-    TempDir dir;
-};
+class LoadAllocationFailure : public LoaderTest, public ::testing::WithParamInterface<LoadKind> {};
 
 bool IsDecoderBox(const RecordedBox& box, const std::string& path) {
     return box.caption == "Ambre Quill View" &&
@@ -52,12 +45,11 @@ bool IsDecoderBox(const RecordedBox& box, const std::string& path) {
 TEST_P(LoadAllocationFailure, EachBlockFailingInTurnShowsItsBoxAndReleasesEverything) {
     const PngImage& image = GetParam().image;
     const std::string previous = dir.File("previous.qgf");
-    const std::string path = dir.File("case.qgf");
     WriteBytes(previous, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 2, 2)));
     WriteBytes(path, EncodeQgf(image));
 
     AllocationRecorder heap;
-    ASSERT_EQ(Load(path), 1);
+    ASSERT_EQ(LoadFile(path), 1);
     ASSERT_TRUE(Recorder.boxes.empty()) << BoxTexts();
     const std::vector<AllocationRequest> requests = heap.requests();
     ASSERT_EQ(heap.LiveBlocks(), 0u);
@@ -79,12 +71,12 @@ TEST_P(LoadAllocationFailure, EachBlockFailingInTurnShowsItsBoxAndReleasesEveryt
     for (size_t i = 0; i < requests.size(); ++i) {
         const AllocationSite site = requests[i].site;
         SCOPED_TRACE("request " + std::to_string(i) + ": " + SiteName(site));
-        ASSERT_EQ(Load(previous), 1);
+        ASSERT_EQ(LoadFile(previous), 1);
         Recorder.boxes.clear();
         heap.Clear();
         heap.FailRequest(i);
 
-        EXPECT_EQ(Load(path), 0);
+        EXPECT_EQ(LoadFile(path), 0);
         EXPECT_EQ(heap.LiveBlocks(), 0u);
         EXPECT_STREQ(Surface.path, previous.c_str());
         ASSERT_EQ(Recorder.boxes.size(), 1u) << BoxTexts();
@@ -113,15 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadKind{"grey1", PatternImage(PNG_COLOR_TYPE_GRAY, 1, 9, 2)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CoreTest, LoadWhoseBitmapFailsShowsTheBitmapBoxAndHoldsNothing) {
-    TempDir dir;
-    const std::string path = dir.File("a.qgf");
-    WriteBytes(path, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 3)));
+using LoadBitmapFailure = LoaderTest;
+
+TEST_F(LoadBitmapFailure, ShowsTheBitmapBoxAndHoldsNothing) {
+    const Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 3));
     AllocationRecorder heap;
     for (FailStep step : {FailStep::MemoryContext, FailStep::Bitmap}) {
         Recorder.boxes.clear();
         Recorder.failNext = step;
-        EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0);
+        EXPECT_EQ(Load(qgf), 0);
         EXPECT_EQ(BoxTexts(), step == FailStep::Bitmap
                                   ? "内部エラーです（CreateDIBSection in ZBmake）"
                                   : "内部エラーです（CreateCompatibleDC in ZBmake）");

@@ -11,26 +11,20 @@
 
 #include "files/load_graphic.h"
 #include "tests/support/allocation_recorder.h"
-#include "tests/support/core_fixture.h"
+#include "tests/support/loader_fixture.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/qgf_kinds.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-class CorruptionSweep : public CoreTest, public ::testing::WithParamInterface<NamedImage> {
+class CorruptionSweep : public LoaderTest, public ::testing::WithParamInterface<NamedImage> {
   protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        path = dir.File("case.qgf");
-    }
-
     // Loads the bytes into an empty surface and checks what every case must leave.
     void Check(const Bytes& bytes, const std::string& what) {
         SCOPED_TRACE(what);
-        WriteBytes(path, bytes);
         Recorder.boxes.clear();
-        const int result = LoadGraphic(TestWindow(), &Surface, path.c_str(), 1);
+        const int result = Load(bytes);
         EXPECT_EQ(heap.LiveBlocks(), 0u);
         if (result == 1) {
             ++pictures;
@@ -53,8 +47,6 @@ class CorruptionSweep : public CoreTest, public ::testing::WithParamInterface<Na
         EXPECT_EQ(Recorder.windowContextsHeld, 0);
     }
 
-    TempDir dir;
-    std::string path;
     AllocationRecorder heap;
     int pictures = 0;
     int failures = 0;

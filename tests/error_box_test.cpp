@@ -19,9 +19,11 @@ void PrintTo(const BoxCase& c, std::ostream* os) {
     *os << c.code << " \"" << (c.detail ? c.detail : "(none)") << "\"";
 }
 
-class ErrorBoxTest : public CoreTest, public ::testing::WithParamInterface<BoxCase> {};
+using ErrorBoxTest = CoreTest;
 
-TEST_P(ErrorBoxTest, ShowsTheCodesTextAndJoinerUnderTheSharedCaption) {
+class ErrorBoxCodes : public ErrorBoxTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(ErrorBoxCodes, ShowTheCodesTextAndJoinerUnderTheSharedCaption) {
     const BoxCase& c = GetParam();
     ErrorBox(TestWindow(), c.code, c.detail);
     ASSERT_EQ(Recorder.boxes.size(), 1u);
@@ -32,7 +34,7 @@ TEST_P(ErrorBoxTest, ShowsTheCodesTextAndJoinerUnderTheSharedCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Codes, ErrorBoxTest,
+    Codes, ErrorBoxCodes,
     ::testing::Values(BoxCase{-1, nullptr, "Memory allocation Error Not Enough Memory"},
                       BoxCase{-1, "x", "Memory allocation Error Not Enough Memory : at x"},
                       BoxCase{-2, "open read file [a.qgf]",
@@ -46,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{-6, "detail", "Unknown Type Error"},
                       BoxCase{-6, nullptr, "Unknown Type Error"}));
 
-TEST_F(CoreTest, ErrorBoxShowsALongDetailToItsEnd) {
+TEST_F(ErrorBoxTest, ShowsALongDetailToItsEnd) {
     const std::string path = "/" + std::string(1038, 'p');
     FormatText(MessageText, sizeof MessageText, "open read file [%s]", path.c_str());
     ErrorBox(TestWindow(), ErrNotFound, MessageText);

@@ -9,7 +9,7 @@
 #include "files/load_graphic.h"
 #include "platform/memory/memory_dib.h"
 #include "tests/support/allocation_recorder.h"
-#include "tests/support/core_fixture.h"
+#include "tests/support/loader_fixture.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,28 +21,8 @@ constexpr size_t kLargestRow = 8'000'000 + 64;
 
 const char kNoBitmap[] = "内部エラーです（CreateDIBSection in ZBmake）";
 
-class HostileTest : public CoreTest {
+class HostileTest : public LoaderTest {
   protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        path = dir.File("hostile.qgf");
-    }
-    int Load(const Bytes& bytes) {
-        WriteBytes(path, bytes);
-        return LoadGraphic(TestWindow(), &Surface, path.c_str(), 1);
-    }
-    std::string Decoder(const std::string& lines) const {
-        std::string text;
-        for (size_t at = 0; at < lines.size();) {
-            const size_t end = lines.find('|', at);
-            text += path + ": libpng warning: " + lines.substr(at, end - at) + "\n";
-            at = end == std::string::npos ? lines.size() : end + 1;
-        }
-        return text;
-    }
-
-    TempDir dir;
-    std::string path;
     AllocationRecorder heap;
 };
 
@@ -65,7 +45,7 @@ TEST_P(HostileSize, IsRefusedAtOnceInOneBoxWithoutALargeAllocation) {
     Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 2, 2));
     SetImageSize(qgf, c.width, c.height);
     EXPECT_EQ(Load(qgf), 0);
-    EXPECT_EQ(BoxTexts(), c.decoderLines != nullptr ? Decoder(c.decoderLines) : kNoBitmap);
+    EXPECT_EQ(BoxTexts(), c.decoderLines != nullptr ? DecoderBox(c.decoderLines) : kNoBitmap);
     EXPECT_LE(heap.Largest(), kLargestRow);
     EXPECT_EQ(heap.LiveBlocks(), 0u);
     EXPECT_EQ(Recorder.liveBitmaps, 0);
@@ -128,7 +108,7 @@ TEST_F(HostileTest, TheTallestImageFromATinyFileEndsAtItsData) {
     Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 1, 1));
     SetImageSize(qgf, 1, kLimit);
     EXPECT_EQ(Load(qgf), 0);
-    EXPECT_EQ(BoxTexts(), Decoder("Not enough image data"));
+    EXPECT_EQ(BoxTexts(), DecoderBox("Not enough image data"));
     EXPECT_LE(heap.Largest(), kLargestRow);
     EXPECT_LT(heap.requests().size(), 100u);
     EXPECT_EQ(heap.LiveBlocks(), 0u);
@@ -161,7 +141,7 @@ TEST_P(HostileChunk, ClaimingAGigabyteTakesNoLargeBlock) {
     qgf.insert(qgf.end(), header.begin(), header.end());
     qgf.resize(qgf.size() + 64, 'x');
     EXPECT_EQ(Load(qgf), 0);
-    EXPECT_EQ(BoxTexts(), Decoder(c.decoderLines));
+    EXPECT_EQ(BoxTexts(), DecoderBox(c.decoderLines));
     EXPECT_LT(heap.Largest(), size_t{1} << 20);
     EXPECT_EQ(heap.LiveBlocks(), 0u);
 }

@@ -18,7 +18,9 @@ struct ReaderCase {
     PngImage image;
 };
 
-TEST_F(CoreTest, PillowReadsTheWrittenBmpAsTheOriginalPng) {
+using IndependentReader = CoreTest;
+
+TEST_F(IndependentReader, PillowReadsTheWrittenBmpAsTheOriginalPng) {
     const ReaderCase cases[] = {
         {"rgb5", PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 3)},
         {"rgb4", PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 4)},

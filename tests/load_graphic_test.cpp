@@ -7,16 +7,13 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/core_fixture.h"
+#include "tests/support/loader_fixture.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-class LoadTest : public LoaderTest {
-  protected:
-    TempDir dir;
-};
+using LoadTest = LoaderTest;
 
 // A small RGB image whose rows are buffered (5 wide: 15 bytes decoded, 16 in the surface).
 Bytes SmallQgf() {

@@ -15,7 +15,7 @@
 #include "files/save_bmp.h"
 #include "platform/file_system.h"
 #include "tests/support/child_process.h"
-#include "tests/support/core_fixture.h"
+#include "tests/support/loader_fixture.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_cut.h"
@@ -64,8 +64,6 @@ class LongPathTest : public LoaderTest {
         EXPECT_EQ(static_cast<unsigned char>(text[1023]) & 0xC0, 0x80)
             << "the test's path is not where it should be";
     }
-
-    TempDir dir;
 };
 
 TEST_F(LongPathTest, MissingFileBoxIsCutAtACharacterBoundary) {

@@ -28,7 +28,9 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Split : public CoreTest, public ::testing::WithParamInterface<SplitCase> {};
+using PathSplit = CoreTest;
+
+class Split : public PathSplit, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(Split, GivesDriveDirectoryBaseNameAndExtension) {
     const SplitCase& c = GetParam();
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "D:", "\\pics\\\x95\\", "name", ".QGF"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(CoreTest, SplitKeepsEveryPartOfAPathBufferWhole) {
+TEST_F(PathSplit, KeepsEveryPartOfAPathBufferWhole) {
     // A directory and a base name of 500 bytes each: far more than 259.
     const std::string directory = "/" + std::string(500, 'd') + "/";
     const std::string base(500, 'b');
@@ -96,7 +98,7 @@ TEST_F(CoreTest, SplitKeepsEveryPartOfAPathBufferWhole) {
     EXPECT_STREQ(parts.extension, ".QGF");
 }
 
-TEST_F(CoreTest, SplitSaysWhenAPartLongerThanAPathBufferWasCut) {
+TEST_F(PathSplit, SaysWhenAPartLongerThanAPathBufferWasCut) {
     // Only a path from outside the path buffers (a command line) can be this long.
     Recorder.pathSyntax = PathSyntax::Windows;
     Recorder.codePage = kCodePageShiftJis;
@@ -126,7 +128,9 @@ void PrintTo(const NameCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SaveName : public CoreTest, public ::testing::WithParamInterface<NameCase> {};
+using SaveNames = CoreTest;
+
+class SaveName : public SaveNames, public ::testing::WithParamInterface<NameCase> {};
 
 // Padding follows the frame count, not the index.
 TEST_P(SaveName, KeepsTheLocationTakesTheBaseNameAndNumbersTheFrame) {
@@ -151,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"thousandFrames", 1000, 3, "E:\\old\\photo_3.BMP"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(CoreTest, SaveNameWithoutALocationIsTheBareName) {
+TEST_F(SaveNames, WithoutALocationIsTheBareName) {
     char dest[kPathSize] = "old.bmp";
     ASSERT_EQ(MakeSaveName(dest, "/pics/photo.QGF", ".BMP", 1, 1), 1);
     EXPECT_STREQ(dest, "photo.BMP");
@@ -160,7 +164,7 @@ TEST_F(CoreTest, SaveNameWithoutALocationIsTheBareName) {
     EXPECT_STREQ(dest, "photo.BMP");
 }
 
-TEST_F(CoreTest, SaveNameKeepsADoubleByteDirectoryWhole) {
+TEST_F(SaveNames, KeepADoubleByteDirectoryWhole) {
     Recorder.pathSyntax = PathSyntax::Windows;
     Recorder.codePage = kCodePageShiftJis;
     char dest[kPathSize] =
@@ -172,7 +176,7 @@ TEST_F(CoreTest, SaveNameKeepsADoubleByteDirectoryWhole) {
 
 // A name that does not fit the path buffer is refused whole: cut, it would save beside the
 // wrong folder (a folder cut short) or under another name (".B" for ".BMP").
-TEST_F(CoreTest, ASaveNameThatDoesNotFitIsRefusedAndLeavesTheBufferAsItWas) {
+TEST_F(SaveNames, ThatDoNotFitAreRefusedAndLeaveTheBufferAsItWas) {
     const std::string folder = "/" + std::string(598, 'd') + "/";  // 600 bytes
     const std::string old = folder + "old.bmp";
     struct {
@@ -205,7 +209,9 @@ TEST_F(CoreTest, ASaveNameThatDoesNotFitIsRefusedAndLeavesTheBufferAsItWas) {
     EXPECT_EQ(std::string(text), folder + std::string(1000, 's') + ".BMP");
 }
 
-TEST_F(CoreTest, ProgramDirectoryEndsWithItsSeparator) {
+using ProgramDirectoryTest = CoreTest;
+
+TEST_F(ProgramDirectoryTest, EndsWithItsSeparator) {
     char dest[kPathSize];
     ProgramDirectory(dest);
     EXPECT_STREQ(dest, "/opt/aqview/bin/");

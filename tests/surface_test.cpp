@@ -27,7 +27,9 @@ void PrintTo(const MakeCase& c, std::ostream* os) {
     *os << c.width << "x" << c.height << "x" << c.bits << (c.topDown ? " top-down" : "");
 }
 
-class ZBmakeValues : public CoreTest, public ::testing::WithParamInterface<MakeCase> {};
+using SurfaceTest = CoreTest;
+
+class ZBmakeValues : public SurfaceTest, public ::testing::WithParamInterface<MakeCase> {};
 
 TEST_P(ZBmakeValues, FillsTheHeaderAndMakesAZeroFilledBitmap) {
     const MakeCase& c = GetParam();
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedValues, ZBmakeValues,
                                            MakeCase{5, 2, 32, 1, -2, 40, 0, 20},
                                            MakeCase{5, 2, 16, 1, -2, 24, 0, 12}));
 
-TEST_F(CoreTest, ZBmakeAt8BitsBuildsAReservedPaletteOfAllEntries) {
+TEST_F(SurfaceTest, ZBmakeAt8BitsBuildsAReservedPaletteOfAllEntries) {
     for (int i = 0; i < 256; ++i) {
         Surface.colorTable[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
                                  static_cast<uint8_t>(i / 2), 0};
@@ -95,14 +97,14 @@ TEST_F(CoreTest, ZBmakeAt8BitsBuildsAReservedPaletteOfAllEntries) {
     EXPECT_EQ(Surface.dibSection->colors[200].reserved, 1);
 }
 
-TEST_F(CoreTest, ZBmakeAt4BitsMakes16EntriesYetSets256Colours) {
+TEST_F(SurfaceTest, ZBmakeAt4BitsMakes16EntriesYetSets256Colours) {
     ASSERT_EQ(ZBmake(TestWindow(), &Surface, 3, 3, 4, 0), 1);
     EXPECT_EQ(Recorder.lastPalette.palNumEntries, 16);
     EXPECT_EQ(Recorder.calls.back(), "CreateLogicalPalette(16)");
     EXPECT_EQ(Recorder.calls[Recorder.calls.size() - 2], "SetDibColorTable(0,256)");
 }
 
-TEST_F(CoreTest, SecondZBmakeReleasesTheFirstImageInOrder) {
+TEST_F(SurfaceTest, SecondZBmakeReleasesTheFirstImageInOrder) {
     ASSERT_EQ(ZBmake(TestWindow(), &Surface, 10, 10, 8, 1), 1);
     Recorder.calls.clear();
     ASSERT_EQ(ZBmake(TestWindow(), &Surface, 20, 20, 24, 1), 1);
@@ -123,7 +125,7 @@ void PrintTo(const FailCase& c, std::ostream* os) {
     *os << c.text;
 }
 
-class ZBmakeFailure : public CoreTest, public ::testing::WithParamInterface<FailCase> {};
+class ZBmakeFailure : public SurfaceTest, public ::testing::WithParamInterface<FailCase> {};
 
 TEST_P(ZBmakeFailure, ShowsItsInternalErrorAndLeavesTheSurfaceEmpty) {
     ASSERT_EQ(ZBmake(TestWindow(), &Surface, 8, 8, 8, 1), 1);
@@ -153,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "内部エラーです（CreateCompatibleDC in ZBmake）"},
                       FailCase{FailStep::Bitmap, "内部エラーです（CreateDIBSection in ZBmake）"}));
 
-TEST_F(CoreTest, PixelMemoryBeyond2GiBIsRefusedWithoutAllocating) {
+TEST_F(SurfaceTest, PixelMemoryBeyond2GiBIsRefusedWithoutAllocating) {
     // 2^31 bytes exactly is the largest allowed: 32768 x 21846 at 24 bits is just above.
     EXPECT_EQ(ZBmake(TestWindow(), &Surface, 32768, 21846, 24, 1), 0);
     EXPECT_EQ(BoxTexts(), "内部エラーです（CreateDIBSection in ZBmake）");
@@ -164,7 +166,7 @@ TEST_F(CoreTest, PixelMemoryBeyond2GiBIsRefusedWithoutAllocating) {
     EXPECT_EQ(Surface.bitsPerPixel, 0);
 }
 
-TEST_F(CoreTest, ZBfreeOnEmptyAndZBpaletteOn24BitsDoNothing) {
+TEST_F(SurfaceTest, ZBfreeOnEmptyAndZBpaletteOn24BitsDoNothing) {
     EXPECT_EQ(ZBfree(TestWindow(), &Surface), 1);
     EXPECT_TRUE(Recorder.calls.empty());
     ASSERT_EQ(ZBmake(TestWindow(), &Surface, 4, 4, 24, 1), 1);

@@ -54,7 +54,3 @@ class CoreTest : public ::testing::Test {
         return joined;
     }
 };
-
-// A test of the loader on its own. No main window is recorded in the settings: the
-// window the loader is given owns its boxes, the decoder's too.
-class LoaderTest : public CoreTest {};
