@@ -156,14 +156,6 @@ TEST_F(Dialogs, OpenShowsQtsOwnDialogWithTheRequestedTitleFiltersAndProposal) {
     EXPECT_EQ(std::string(file), dir.File("last.QGF"));  // cancelled: the buffer is untouched
 }
 
-TEST_F(Dialogs, OpenAcceptsANameThatDoesNotExistAndAddsTheDefaultExtension) {
-    Propose(dir.File("x.QGF"));
-    AnswerNextModal([](QWidget* dialog) { Type(dialog, QStringLiteral("photo")); });
-    FileDialogRequest request = Request(false);
-    ASSERT_EQ(RunOpenDialog(&request), DialogChosen);
-    EXPECT_EQ(std::string(file), dir.File("photo.QGF"));
-}
-
 TEST_F(Dialogs, OpenRefusesAFolderThatDoesNotExistAndStaysOpen) {
     const std::string missing = dir.File("no-such-folder/x.QGF");
     bool warned = false, stillOpen = false;
@@ -232,13 +224,36 @@ TEST_F(Dialogs, SaveProposesTheNameAndWritesTheConfirmedPath) {
     EXPECT_EQ(std::string(file), dir.File("photo.BMP"));
 }
 
-TEST_F(Dialogs, SaveAddsTheDefaultExtensionToATypedName) {
-    Propose(dir.File("photo.BMP"));
-    AnswerNextModal([](QWidget* dialog) { Type(dialog, QStringLiteral("other")); });
-    FileDialogRequest request = Request(true);
-    ASSERT_EQ(RunSaveDialog(&request), DialogChosen);
-    EXPECT_EQ(std::string(file), dir.File("other.BMP"));
+// A typed name without an extension gets the request's default one; the open dialog takes
+// a name that does not exist, since the request does not ask for an existing file.
+struct TypedCase {
+    const char* name;
+    bool save;
+    const char* proposal;
+    const char* typed;
+    const char* chosen;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class TypedNames : public Dialogs, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedNames, GetTheDefaultExtension) {
+    const TypedCase& c = GetParam();
+    Propose(dir.File(c.proposal));
+    AnswerNextModal([&c](QWidget* dialog) { Type(dialog, QString::fromUtf8(c.typed)); });
+    FileDialogRequest request = Request(c.save);
+    ASSERT_EQ(c.save ? RunSaveDialog(&request) : RunOpenDialog(&request), DialogChosen);
+    EXPECT_EQ(std::string(file), dir.File(c.chosen));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, TypedNames,
+    ::testing::Values(TypedCase{"OpenANameThatDoesNotExist", false, "x.QGF", "photo", "photo.QGF"},
+                      TypedCase{"Save", true, "photo.BMP", "other", "other.BMP"}),
+    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
 struct OverwriteCase {
     const char* name;
@@ -247,6 +262,10 @@ struct OverwriteCase {
     QMessageBox::StandardButton answer;
     int result;
 };
+
+void PrintTo(const OverwriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Overwrite : public Dialogs, public ::testing::WithParamInterface<OverwriteCase> {};
 

@@ -63,9 +63,11 @@ class Drawing : public BackendTest {
   protected:
     void SetUp() override {
         BackendTest::SetUp();
-        MakeWindow(kRedrawClass);
+        MakeWindow(WindowClassStyle());
         screen = GetWindowContext(window);
     }
+    // The style of the window class the test draws in.
+    virtual uint32_t WindowClassStyle() const { return kRedrawClass; }
     void TearDown() override {
         ReleaseWindowContext(window, screen);
         BackendTest::TearDown();
@@ -89,6 +91,10 @@ struct DepthCase {
     uint16_t depth;
     bool topDown;
 };
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Depths : public Drawing, public ::testing::WithParamInterface<DepthCase> {};
 
@@ -191,47 +197,36 @@ TEST_F(Drawing, DrawnPixelsStayAcrossRepaintsWithoutAPaintMessage) {
     EXPECT_EQ(Shown().pixel(50, 40), kBlack);
 }
 
-TEST_F(Drawing, AResizeOfARedrawClassRepaintsEverythingOnBlack) {
+// A resize erases what it uncovers, before the paint message; a redraw class repaints the
+// whole client area on black, a plain class keeps what it showed.
+struct ResizeCase {
+    const char* name;
+    uint32_t classStyle;
+    bool keepsPixels;
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Resizes : public Drawing, public ::testing::WithParamInterface<ResizeCase> {
+  protected:
+    uint32_t WindowClassStyle() const override { return GetParam().classStyle; }
+};
+
+TEST_P(Resizes, EraseWhatTheClassRepaintsBeforeThePaint) {
     TestBitmap white(50, 40, 24, true);
     FillWhite(white);
     CopyImage(screen, 0, 0, 50, 40, white.context, 0, 0);
-    QRgb atPaint = 0;
+    Rect before;
+    ReadClientRect(window, &before);
     int erasesBeforePaint = -1;
+    std::vector<QRgb> atPaint;
     Log.handler = [&](WindowHandle w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
         if (m == Message::Paint) {
             const int erases = CountOf(Message::EraseBackground);
             BeginWindowPaint(w);
             erasesBeforePaint = CountOf(Message::EraseBackground) - erases;
-            atPaint = BackingImage(w).pixel(10, 10);
-            EndWindowPaint(w);
-            return 0;
-        }
-        return std::nullopt;
-    };
-    MainWidgetOf(window)->resize(MainWidgetOf(window)->width() + 10,
-                                 MainWidgetOf(window)->height());
-    PumpMessages();
-    EXPECT_EQ(erasesBeforePaint, 1);
-    EXPECT_EQ(atPaint, kBlack);
-}
-
-TEST_F(Drawing, AResizeOfAPlainClassKeepsThePixelsAndRepaintsTheUncoveredStrip) {
-    BackendTest::TearDown();
-    BackendTest::SetUp();
-    MakeWindow(ClassStyle::DoubleClicks);
-    screen = GetWindowContext(window);
-    TestBitmap white(50, 40, 24, true);
-    FillWhite(white);
-    CopyImage(screen, 0, 0, 50, 40, white.context, 0, 0);
-    const Rect before = [&] {
-        Rect r;
-        ReadClientRect(window, &r);
-        return r;
-    }();
-    std::vector<QRgb> atPaint;
-    Log.handler = [&](WindowHandle w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
-        if (m == Message::Paint) {
-            BeginWindowPaint(w);
             atPaint = {BackingImage(w).pixel(10, 10), BackingImage(w).pixel(before.right + 1, 10)};
             EndWindowPaint(w);
             return 0;
@@ -241,10 +236,18 @@ TEST_F(Drawing, AResizeOfAPlainClassKeepsThePixelsAndRepaintsTheUncoveredStrip) 
     MainWidgetOf(window)->resize(MainWidgetOf(window)->width() + 10,
                                  MainWidgetOf(window)->height());
     PumpMessages();
+    EXPECT_EQ(erasesBeforePaint, 1);
     ASSERT_EQ(atPaint.size(), 2u);
-    EXPECT_EQ(atPaint[0], 0xFFFFFFFFu);  // kept
-    EXPECT_EQ(atPaint[1], kBlack);       // uncovered, erased
+    EXPECT_EQ(atPaint[0], GetParam().keepsPixels ? 0xFFFFFFFFu : kBlack);
+    EXPECT_EQ(atPaint[1], kBlack);  // uncovered, erased
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawing, Resizes,
+    ::testing::Values(ResizeCase{"RedrawClassRepaintsEverythingOnBlack", kRedrawClass, false},
+                      ResizeCase{"PlainClassKeepsThePixelsAndRepaintsTheUncoveredStrip",
+                                 ClassStyle::DoubleClicks, true}),
+    [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Drawing, CopiesAreClippedToTheClientAreaAndTheSource) {
     TestBitmap b(8, 8, 24, false);
@@ -377,18 +380,9 @@ TEST_F(Drawing, ADestroyedWindowIsDrawnOnByNobody) {
     EXPECT_EQ(client.right, 0);
 }
 
-// The HiDPI suite runs in the runs with --device-pixel-ratio=2 and 1.5.
-class HiDpi : public Drawing {
-  protected:
-    void SetUp() override {
-        if (ExpectedDevicePixelRatio() == 1.0) {
-            GTEST_SKIP() << "runs in the suites started with --device-pixel-ratio=2 and 1.5";
-        }
-        Drawing::SetUp();
-    }
-};
-
-TEST_F(HiDpi, TheClientAreaIsMeasuredInDevicePixels) {
+// Every test here runs at each device pixel ratio of the runs (tests/CMakeLists.txt); these
+// two say what the ratio changes.
+TEST_F(Drawing, TheClientAreaIsMeasuredInDevicePixels) {
     const double ratio = ExpectedDevicePixelRatio();
     ASSERT_EQ(ClientWidgetOf(window)->devicePixelRatioF(), ratio);
     Rect client;
@@ -398,7 +392,7 @@ TEST_F(HiDpi, TheClientAreaIsMeasuredInDevicePixels) {
     EXPECT_EQ(Backing().size(), QSize(client.right, client.bottom));
 }
 
-TEST_F(HiDpi, OneImagePixelIsOneDevicePixel) {
+TEST_F(Drawing, OneImagePixelIsOneDevicePixel) {
     TestBitmap b(3, 3, 24, true);
     Checker(b, 3);
     CopyImage(screen, 1, 1, 3, 3, b.context, 0, 0);

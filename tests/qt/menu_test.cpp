@@ -138,6 +138,10 @@ struct MnemonicCase {
     uint32_t command;
 };
 
+void PrintTo(const MnemonicCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Mnemonics : public Menu, public ::testing::WithParamInterface<MnemonicCase> {};
 
 TEST_P(Mnemonics, ReachTheirCommands) {

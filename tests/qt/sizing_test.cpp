@@ -42,6 +42,11 @@ Rect Outer(WindowHandle window) {
 
 using Sizing = BackendTest;
 
+// The client area's sizes in device pixels, exact where a logical pixel is a whole number
+// of device pixels. At a fractional ratio Qt sizes windows in whole logical pixels, within
+// a device pixel of the size asked for, and these cases are not made (WhereSizesAreExact).
+class ExactSizes : public BackendTest, public ::testing::WithParamInterface<double> {};
+
 // The frame the platform draws around the window, in device pixels: width and height.
 QSize Frame(WindowHandle window) {
     const QWidget* w = MainWidgetOf(window);
@@ -54,7 +59,7 @@ int MenuHeight(WindowHandle window) {
     return static_cast<int>(MenuBarOf(window)->height() * ExpectedDevicePixelRatio());
 }
 
-TEST_F(Sizing, TheClientAreaIsTheWindowBelowTheMenuBar) {
+TEST_P(ExactSizes, TheClientAreaIsTheWindowBelowTheMenuBar) {
     MakeWindow(kClass);
     const Rect client = Client(window);
     const Rect outer = Outer(window);
@@ -71,7 +76,7 @@ TEST_F(Sizing, TheClientAreaIsTheWindowBelowTheMenuBar) {
     EXPECT_EQ(outer.bottom - Frame(window).height(), 480);
 }
 
-TEST_F(Sizing, TheEstimateAddsFrameAndMenuBar) {
+TEST_P(ExactSizes, TheEstimateAddsFrameAndMenuBar) {
     MakeWindow(kClass);
     Rect r = {0, 0, 639, 479};
     EstimateWindowRect(&r, kEstimateStyle, true);
@@ -87,6 +92,10 @@ struct SizeCase {
     int32_t width;
     int32_t height;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClientSizes : public BackendTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -106,11 +115,12 @@ TEST_P(ClientSizes, AreExactAndKeepTheTopLeftCorner) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizing, ClientSizes,
-    ::testing::Values(SizeCase{"Start", 640, 480}, SizeCase{"Photo", 800, 600},
-                      SizeCase{"Small", 320, 200},
-                      // So narrow that the menu bar takes two lines: the correction makes up.
-                      SizeCase{"MenuWraps", 150, 100}),
+    ::testing::ValuesIn(WhereSizesAreExact(std::vector<SizeCase>{
+        SizeCase{"Start", 640, 480}, SizeCase{"Photo", 800, 600}, SizeCase{"Small", 320, 200},
+        // So narrow that the menu bar takes two lines: the correction makes up.
+        SizeCase{"MenuWraps", 150, 100}})),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ClientSizes);
 
 TEST_F(Sizing, AResizeRepaintsTheRedrawClassOnce) {
     MakeWindow(kClass);
@@ -134,7 +144,7 @@ TEST_F(Sizing, ShowingHiddenAndUpdatingPaintAtOnce) {
     EXPECT_FALSE(MainWidgetOf(window)->isVisible());
 }
 
-TEST_F(Sizing, AZeroHighClientAreaIsMeasuredAsSuch) {
+TEST_P(ExactSizes, AZeroHighClientAreaIsMeasuredAsSuch) {
     MakeWindow(kClass);
     SizeClient(window, 300, 0);
     PumpMessages();
@@ -145,5 +155,11 @@ TEST_F(Sizing, AZeroHighClientAreaIsMeasuredAsSuch) {
     PumpMessages();
     EXPECT_EQ(Client(window).bottom, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizing, ExactSizes,
+    ::testing::ValuesIn(WhereSizesAreExact(std::vector<double>{ExpectedDevicePixelRatio()})),
+    [](const ::testing::TestParamInfo<double>&) { return std::string("AtTheRunsRatio"); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ExactSizes);
 
 }  // namespace

@@ -92,6 +92,10 @@ struct ClickCase {
     std::vector<uint32_t> expected;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Clicks : public BackendTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(Clicks, BecomeButtonMessages) {
@@ -155,6 +159,10 @@ struct KeyCase {
     uint32_t message;
     uintptr_t code;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Keys : public BackendTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -401,6 +409,10 @@ struct TitleCase {
     const char* name;
     const char* title;
 };
+
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Titles : public BackendTest, public ::testing::WithParamInterface<TitleCase> {};
 

@@ -42,8 +42,20 @@ extern ProcedureLog Log;
 intptr_t RecordingProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
                             intptr_t lParam);
 
+// The device pixel ratio of the run: each run of the Qt tests is at one, fixed when the
+// application starts (--device-pixel-ratio, 1 without it), and every test runs at each
+// ratio of the runs (tests/CMakeLists.txt). Set before the tests are registered.
 void SetExpectedDevicePixelRatio(double ratio);
 double ExpectedDevicePixelRatio();
+
+// The cases, where the run's sizes in device pixels are exact: at a whole ratio. At a
+// fractional one Qt sizes windows in whole logical pixels, within a device pixel of the
+// size asked for, and such cases are not made.
+template <typename Case>
+std::vector<Case> WhereSizesAreExact(std::vector<Case> cases) {
+    const double ratio = ExpectedDevicePixelRatio();
+    return ratio == static_cast<double>(static_cast<int>(ratio)) ? cases : std::vector<Case>{};
+}
 
 // Processes Qt's events and dispatches every queued message, until nothing is left.
 void PumpMessages();

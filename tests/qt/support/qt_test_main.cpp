@@ -12,7 +12,7 @@
 #include "tests/qt/support/backend_fixture.h"
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
+    // The ratio first: which cases exist depends on it.
     for (int i = 1; i < argc; ++i) {
         constexpr char kRatio[] = "--device-pixel-ratio=";
         if (std::strncmp(argv[i], kRatio, sizeof kRatio - 1) == 0) {
@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
             qputenv("QT_SCALE_FACTOR", value);
         }
     }
+    ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
