@@ -12,6 +12,7 @@
 #include "errors/error_box.h"
 #include "files/allocation.h"
 #include "files/load_graphic.h"
+#include "platform/file_system.h"
 #include "surface/surface.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/recording_platform.h"
@@ -26,19 +27,11 @@ uint32_t Big32(const uint8_t* at) {
     return (uint32_t{at[0]} << 24) | (at[1] << 16) | (at[2] << 8) | at[3];
 }
 
-void WriteAll(const char* path, const uint8_t* data, size_t size) {
+void WriteFile(const char* path, const uint8_t* data, size_t size) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    if (fd < 0 || !WriteAll(fd, data, size)) {
+        CloseFile(fd);
         Finding("cannot write the input file");
-    }
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written <= 0) {
-            close(fd);
-            Finding("cannot write the input file");
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
     }
     close(fd);
 }
@@ -112,9 +105,9 @@ const char* WriteInputFile(const uint8_t* data, size_t size) {
     if (size > kRepairFlagOffset && (data[kRepairFlagOffset] & 1) != 0) {
         Bytes repaired(data, data + size);
         RepairChunkCrcs(repaired);
-        WriteAll(inputPath, repaired.data(), repaired.size());
+        WriteFile(inputPath, repaired.data(), repaired.size());
     } else {
-        WriteAll(inputPath, data, size);
+        WriteFile(inputPath, data, size);
     }
     return inputPath;
 }
