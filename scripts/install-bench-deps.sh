@@ -4,7 +4,11 @@
 set -euo pipefail
 
 bench_packages=(
-    imagemagick  # convert in.png BMP3:out.bmp
-    netpbm       # pngtopnm | ppmtobmp
+    imagemagick     # convert in.png BMP3:out.bmp
+    graphicsmagick  # gm convert in.png BMP3:out.bmp
+    libvips-tools   # vips copy in.png out.bmp
+    netpbm          # pngtopnm | ppmtobmp
+    python3-pil     # Image.open(in.png).save(out.bmp), through /usr/bin/python3
+    zlib1g-dev      # the inflate-only limit program
 )
 exec "$(dirname "$0")/install-deps.sh" "${bench_packages[@]}"
