@@ -9,7 +9,7 @@ BENCH_ARGS ?=
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench bench-startup format format-check clean fuzz fuzz-ci memcheck
+.PHONY: all deps configure build run test bench bench-profile bench-startup format format-check clean fuzz fuzz-ci memcheck
 
 all: build
 
@@ -36,7 +36,15 @@ bench:
 	scripts/install-bench-deps.sh
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	/usr/bin/python3 bench/run_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
+	/usr/bin/python3 -B bench/run_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
+
+# Where qgf bmp spends its time on the 4000 x 3000 image (perf, bench/profile_qgf.py;
+# BENCH_ARGS="--image photo" for another).
+bench-profile:
+	scripts/install-bench-deps.sh linux-perf
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qgf make_images
+	/usr/bin/python3 -B bench/profile_qgf.py $(BENCH_BUILD) $(BENCH_ARGS)
 
 # One fuzz target for a while: make fuzz FUZZ_TARGET=load|save FUZZ_SECONDS=60
 fuzz:
