@@ -21,7 +21,8 @@ def decode_rows(bench, images, runs):
     for image, line in zip(images, lines):
         _, loader, plain, ratio = line.split()
         ratio = float(ratio)
-        rows.append(Row("LoadGraphic / plain libpng decode to BGR", image.description,
+        rows.append(Row("LoadGraphic / plain libpng decode to BGR, allocator thresholds held",
+                        image.description,
                         "%.1f ms / %.1f ms" % (float(loader) * 1e3, float(plain) * 1e3),
                         "%.3f" % ratio, "<= %.2f" % DECODE_TARGET,
                         verdict(ratio <= DECODE_TARGET)))

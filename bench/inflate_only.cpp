@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     if (first >= argc || std::strcmp(argv[1], "--help") == 0) {
         std::printf(
             "Usage: inflate_only [--no-check] FILE.png...\n"
-            "Reads each PNG file and inflates its joined IDAT data, into a buffer of one\n"
+            "Reads each PNG file and inflates its IDAT data, chunk after chunk, into a buffer of\n"
             "row, checking the size. --no-check leaves out the Adler-32 checksum.\n"
             "Prints the seconds spent inflating, the reads left out.\n");
         return first >= argc ? 2 : 0;
