@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
         std::printf(
             "Usage: inflate_only [--no-check] FILE.png...\n"
             "Reads each PNG file and inflates its IDAT data, chunk after chunk, into a buffer of\n"
-            "row, checking the size. --no-check leaves out the Adler-32 checksum.\n"
+            "one row, checking the size. --no-check leaves out the Adler-32 checksum.\n"
             "Prints the seconds spent inflating, the reads left out.\n");
         return first >= argc ? 2 : 0;
     }
