@@ -29,23 +29,29 @@ def decode_rows(bench, images, runs):
     return rows
 
 
-WRITE_CASES = {
-    "new": "SaveBmp / one write(2), new files",
-    "replace": "SaveBmp / rewrite in place (O_TRUNC, one write(2)), replacing a synced file",
+WRITE_CASES = {  # (case, baseline) -> the comparison, and whether the target applies
+    ("new", "plain"): ("SaveBmp / one write(2), new files", True),
+    ("new", "synced"): ("SaveBmp / one write(2) and fsync(2), new files", False),
+    ("replace", "plain"): ("SaveBmp / rewrite in place (O_TRUNC, one write(2)), replacing a "
+                           "synced file", True),
+    ("replace", "synced"): ("SaveBmp / rewrite in place and fsync(2), replacing a synced file",
+                            False),
 }
 
 
 def write_rows(bench, images, runs, work):
     """The BMP writer against writing the very same bytes from one buffer, in the same
-    directory: into new files, and over an existing file that is on disk."""
+    directory: into new files, and over an existing file that is on disk; each also with
+    an fsync(2) after the write, the least that a write which must be on disk costs."""
     rows = []
     for image in images:
         lines = output_of([os.path.join(bench, "write_bench"), str(runs), image.qgf, work])
         for line in lines.splitlines():
-            _, case, writer, plain, ratio = line.split()
+            _, case, baseline, writer, plain, ratio = line.split()
             ratio = float(ratio)
-            rows.append(Row(WRITE_CASES[case], image.description,
+            comparison, targeted = WRITE_CASES[(case, baseline)]
+            rows.append(Row(comparison, image.description,
                             "%.2f ms / %.2f ms" % (float(writer) * 1e3, float(plain) * 1e3),
-                            "%.3f" % ratio, "<= %.1f" % WRITE_TARGET,
-                            verdict(ratio <= WRITE_TARGET)))
+                            "%.3f" % ratio, "<= %.1f" % WRITE_TARGET if targeted else "",
+                            verdict(ratio <= WRITE_TARGET) if targeted else ""))
     return rows
