@@ -15,8 +15,7 @@ def peak_rss_bytes(bench, command):
 
 
 def memory_rows(qgf, bench, image, work):
-    width, height = image.size()
-    image_bytes = (width * 3 + 3) // 4 * 4 * height
+    image_bytes = image.pixel_bytes()
     file_bytes = os.path.getsize(image.qgf)
     limit = file_bytes + image_bytes
     peak = statistics.median(peak_rss_bytes(bench, [qgf, "bmp", "-j", "1", "-o", work, image.qgf])
@@ -25,7 +24,8 @@ def memory_rows(qgf, bench, image, work):
     return [
         Row("peak RSS of qgf bmp / (file + image)", image.description,
             "%.1f MB / (%.1f + %.1f) MB" % (peak / 1e6, file_bytes / 1e6, image_bytes / 1e6),
-            "%.3f" % (peak / limit), "<= %.2f" % MEMORY_TARGET, verdict(peak <= MEMORY_TARGET * limit)),
+            "%.3f" % (peak / limit), "<= %.2f" % MEMORY_TARGET,
+            verdict(peak <= MEMORY_TARGET * limit)),
         Row("the same, less the RSS of qgf --version (%.1f MB)" % (idle / 1e6), image.description,
             "%.1f MB" % ((peak - idle) / 1e6), "%.3f" % ((peak - idle) / limit),
             "<= %.2f" % MEMORY_TARGET, verdict(peak - idle <= MEMORY_TARGET * limit)),
