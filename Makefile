@@ -5,11 +5,12 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 BENCH_BUILD ?= build-bench
+BENCH_ARGS ?=
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench bench-startup format format-check clean fuzz fuzz-ci memcheck \
-	windows-toolchain
+.PHONY: all deps configure build run test bench bench-profile bench-startup format format-check clean \
+	fuzz fuzz-ci memcheck windows-toolchain
 
 all: build
 
@@ -30,12 +31,21 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The benchmarks, never run by the tests: installs the programs they compare with, builds
-# into $(BENCH_BUILD) and prints the ratios (bench/run_bench.py).
+# into $(BENCH_BUILD) and prints the tables (bench/run_bench.py; BENCH_ARGS="--parts
+# decode,write" runs some parts only).
 bench:
 	scripts/install-bench-deps.sh
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	/usr/bin/python3 bench/run_bench.py $(BENCH_BUILD)
+	/usr/bin/python3 -B bench/run_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
+
+# Where qgf bmp spends its time on the 4000 x 3000 image (perf, bench/profile_qgf.py;
+# BENCH_ARGS="--image photo" for another).
+bench-profile:
+	scripts/install-bench-deps.sh linux-perf
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qgf make_images
+	/usr/bin/python3 -B bench/profile_qgf.py $(BENCH_BUILD) $(BENCH_ARGS)
 
 # One fuzz target for a while: make fuzz FUZZ_TARGET=load|save FUZZ_SECONDS=60
 fuzz:
