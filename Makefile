@@ -8,7 +8,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench bench-startup format format-check clean fuzz fuzz-ci memcheck
+.PHONY: all deps configure build run test bench bench-startup bench-viewer format format-check clean fuzz fuzz-ci memcheck
 
 all: build
 
@@ -56,6 +56,17 @@ bench-startup:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target first_frame_viewer first_frame_menu first_frame_plain
 	/usr/bin/python3 bench/startup/startup_bench.py $(BENCH_BUILD)
+
+# The viewer against feh and nsxiv on the same photo, in an X server of its own: key to
+# frame, memory, a resize step, black during a corner drag, the difference to Lanczos
+# (bench/viewer/viewer_bench.py). The probe that watches the screen is a project of its own.
+bench-viewer:
+	scripts/install-bench-viewer-deps.sh
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target aqview make_images
+	cmake -S bench/viewer -B $(BENCH_BUILD)/viewer-probe $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD)/viewer-probe -j $(JOBS)
+	/usr/bin/python3 bench/viewer/viewer_bench.py $(BENCH_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
