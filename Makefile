@@ -63,7 +63,7 @@ bench-startup:
 bench-viewer:
 	scripts/install-bench-viewer-deps.sh
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target aqview make_images
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target aqview qgf make_images
 	cmake -S bench/viewer -B $(BENCH_BUILD)/viewer-probe $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD)/viewer-probe -j $(JOBS)
 	/usr/bin/python3 bench/viewer/viewer_bench.py $(BENCH_BUILD)

@@ -46,5 +46,8 @@ class Probe:
                                     str(sample[0]), str(sample[1])], "the corner drag")
         return int(samples), int(black)
 
+    def drop(self, window, x, y, paths):
+        self._run(["drop", window, str(x), str(y)] + list(paths), "dropping the files")
+
     def shot(self, x, y, width, height, path):
         self._run(["shot", str(x), str(y), str(width), str(height), path], "the screenshot")

@@ -17,14 +17,14 @@
 //                                   Y+DY), moving every 8 ms; samples (SX, SY) every
 //                                   millisecond meanwhile; prints SAMPLES BLACK
 //   shot X Y WIDTH HEIGHT FILE      writes that rectangle of the screen as a PPM file
+//   drop WINDOW X Y PATH...         drops the files on the window at (X, Y), as a file
+//                                   manager does
 // POINT is X,Y,R,G,B: a screen position and the colour expected there (0-255 each); a
 // colour matches when no channel differs by more than TOLERANCE. TIMEOUT is in
 // milliseconds. Exit status 0 on success, 1 on a timeout or an X error, 2 on a usage error.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <time.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,18 +33,13 @@
 #include <string>
 #include <vector>
 
+#include "file_drop.h"
+#include "millisecond_clock.h"
+#include "screen_pixels.h"
+
 namespace {
 
-// A sample counts as black when no channel is above this: a cleared or unpainted area,
-// not a dark part of a picture (the benchmark samples only where the picture is bright).
-constexpr int kBlackLimit = 16;
 constexpr long kMoveIntervalMs = 8;  // a mouse that reports 125 times a second
-
-struct Colour {
-    int red;
-    int green;
-    int blue;
-};
 
 struct Point {
     int x;
@@ -60,130 +55,6 @@ int NoteXError(Display* display, XErrorEvent* error) {
     std::fprintf(stderr, "viewer_probe: X error: %s (request %d)\n", text, error->request_code);
     xErrorSeen = true;
     return 0;
-}
-
-timespec Now() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-}
-
-double MillisecondsBetween(const timespec& from, const timespec& to) {
-    return (to.tv_sec - from.tv_sec) * 1e3 + (to.tv_nsec - from.tv_nsec) * 1e-6;
-}
-
-timespec After(timespec when, long milliseconds) {
-    when.tv_nsec += milliseconds * 1000000L;
-    when.tv_sec += when.tv_nsec / 1000000000L;
-    when.tv_nsec %= 1000000000L;
-    return when;
-}
-
-void SleepUntil(const timespec& when) {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
-    }
-}
-
-// The ticks of a millisecond clock: a tick missed while the X server was busy is skipped,
-// not made up for with a burst of samples.
-class Ticker {
-  public:
-    explicit Ticker(const timespec& start) : next_(start) {}
-    void Wait() {
-        next_ = After(next_, 1);
-        const timespec now = Now();
-        if (MillisecondsBetween(next_, now) > 0) {
-            next_ = now;
-            return;
-        }
-        SleepUntil(next_);
-    }
-
-  private:
-    timespec next_;
-};
-
-int ShiftOf(unsigned long mask) {
-    int shift = 0;
-    while (mask != 0 && (mask & 1) == 0) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-// Reads the screen through the root window, which without a compositor is exactly what
-// is on the screen, whichever window drew it.
-class Screen {
-  public:
-    explicit Screen(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
-        const Visual* visual = DefaultVisual(display, DefaultScreen(display));
-        masks_[0] = visual->red_mask;
-        masks_[1] = visual->green_mask;
-        masks_[2] = visual->blue_mask;
-    }
-
-    bool Read(int x, int y, Colour* colour) {
-        XImage* image = XGetImage(display_, root_, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return false;
-        }
-        *colour = Decode(XGetPixel(image, 0, 0));
-        XDestroyImage(image);
-        return true;
-    }
-
-    bool WritePpm(int x, int y, int width, int height, const char* path) {
-        XImage* image = XGetImage(display_, root_, x, y, width, height, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return false;
-        }
-        std::vector<unsigned char> rgb;
-        rgb.reserve(static_cast<size_t>(width) * height * 3);
-        for (int row = 0; row < height; ++row) {
-            for (int column = 0; column < width; ++column) {
-                const Colour c = Decode(XGetPixel(image, column, row));
-                rgb.push_back(static_cast<unsigned char>(c.red));
-                rgb.push_back(static_cast<unsigned char>(c.green));
-                rgb.push_back(static_cast<unsigned char>(c.blue));
-            }
-        }
-        XDestroyImage(image);
-        FILE* out = std::fopen(path, "wb");
-        if (out == nullptr) {
-            std::fprintf(stderr, "viewer_probe: cannot write %s: %s\n", path, std::strerror(errno));
-            return false;
-        }
-        std::fprintf(out, "P6\n%d %d\n255\n", width, height);
-        const bool written = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
-        return std::fclose(out) == 0 && written;
-    }
-
-  private:
-    int Channel(unsigned long pixel, int index) const {
-        const unsigned long mask = masks_[index];
-        const unsigned long value = (pixel & mask) >> ShiftOf(mask);
-        const unsigned long top = mask >> ShiftOf(mask);
-        return top == 0 ? 0 : static_cast<int>(value * 255 / top);
-    }
-
-    Colour Decode(unsigned long pixel) const {
-        return {Channel(pixel, 0), Channel(pixel, 1), Channel(pixel, 2)};
-    }
-
-    Display* display_;
-    Window root_;
-    unsigned long masks_[3];
-};
-
-bool Matches(const Colour& seen, const Colour& expected, int tolerance) {
-    return std::abs(seen.red - expected.red) <= tolerance &&
-           std::abs(seen.green - expected.green) <= tolerance &&
-           std::abs(seen.blue - expected.blue) <= tolerance;
-}
-
-bool IsBlack(const Colour& c) {
-    return c.red <= kBlackLimit && c.green <= kBlackLimit && c.blue <= kBlackLimit;
 }
 
 // Parses a whole decimal or 0x-prefixed number; false on anything else.
@@ -233,7 +104,7 @@ bool ParsePoints(char** arguments, int count, std::vector<Point>* points) {
 
 // 1 when every point shows its colour, 0 when one does not, -1 when the screen cannot
 // be read.
-int AllShown(Screen& screen, const std::vector<Point>& points, int tolerance) {
+int AllShown(ScreenPixels& screen, const std::vector<Point>& points, int tolerance) {
     for (const Point& point : points) {
         Colour seen{};
         if (!screen.Read(point.x, point.y, &seen)) {
@@ -246,7 +117,7 @@ int AllShown(Screen& screen, const std::vector<Point>& points, int tolerance) {
     return 1;
 }
 
-void DescribeMismatch(Screen& screen, const std::vector<Point>& points) {
+void DescribeMismatch(ScreenPixels& screen, const std::vector<Point>& points) {
     for (const Point& point : points) {
         Colour seen{};
         if (screen.Read(point.x, point.y, &seen)) {
@@ -260,7 +131,7 @@ void DescribeMismatch(Screen& screen, const std::vector<Point>& points) {
 // Samples from `start` on until every point matches; prints the milliseconds since start.
 int WaitForPoints(Display* display, const timespec& start, long timeoutMs, int tolerance,
                   const std::vector<Point>& points) {
-    Screen screen(display);
+    ScreenPixels screen(display);
     Ticker ticker(start);
     for (;;) {
         const int shown = AllShown(screen, points, tolerance);
@@ -336,9 +207,12 @@ int Key(Display* display, char** arguments, int count) {
         return 2;
     }
     // A picture already there before the key would be timed at 0 ms: refuse to measure.
-    Screen screen(display);
-    if (AllShown(screen, points, static_cast<int>(numbers[1])) != 0) {
-        std::fprintf(stderr, "viewer_probe: the points already show the picture\n");
+    ScreenPixels screen(display);
+    const int shownBefore = AllShown(screen, points, static_cast<int>(numbers[1]));
+    if (shownBefore != 0) {
+        std::fprintf(stderr, "viewer_probe: %s\n",
+                     shownBefore < 0 ? "the screen cannot be read"
+                                     : "the points show the picture before the key");
         return 1;
     }
     const timespec start = Now();
@@ -381,7 +255,7 @@ int Drag(Display* display, char** arguments, int count) {
     const long dx = n[2];
     const long dy = n[3];
     const long duration = n[4];
-    Screen screen(display);
+    ScreenPixels screen(display);
     // The pointer rests on the corner first, as a hand does, so that the window manager
     // has seen it arrive before the button goes down.
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
@@ -394,6 +268,7 @@ int Drag(Display* display, char** arguments, int count) {
     long samples = 0;
     long black = 0;
     long movesDone = 0;
+    bool unreadable = false;
     const long moves = duration / kMoveIntervalMs;
     for (;;) {
         const double elapsed = MillisecondsBetween(start, Now());
@@ -411,6 +286,7 @@ int Drag(Display* display, char** arguments, int count) {
         }
         Colour seen{};
         if (!screen.Read(n[5], n[6], &seen)) {
+            unreadable = true;
             break;
         }
         ++samples;
@@ -420,11 +296,23 @@ int Drag(Display* display, char** arguments, int count) {
     XTestFakeMotionEvent(display, -1, x + dx, y + dy, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
-    if (xErrorSeen) {
+    if (unreadable || xErrorSeen) {
+        std::fprintf(stderr, "viewer_probe: the screen cannot be read\n");
         return 1;
     }
     std::printf("%ld %ld\n", samples, black);
     return 0;
+}
+
+int Drop(Display* display, char** arguments, int count) {
+    long n[3];
+    if (count < 4 || !ParseInts(arguments, 3, n)) {
+        return 2;
+    }
+    const std::vector<std::string> paths(arguments + 3, arguments + count);
+    const bool taken =
+        DropFiles(display, n[0], static_cast<int>(n[1]), static_cast<int>(n[2]), paths);
+    return taken && !xErrorSeen ? 0 : 1;
 }
 
 int Shot(Display* display, char** arguments, int count) {
@@ -432,7 +320,7 @@ int Shot(Display* display, char** arguments, int count) {
     if (count != 5 || !ParseInts(arguments, 4, n) || n[2] <= 0 || n[3] <= 0) {
         return 2;
     }
-    Screen screen(display);
+    ScreenPixels screen(display);
     const bool written = screen.WritePpm(n[0], n[1], n[2], n[3], arguments[4]);
     return written && !xErrorSeen ? 0 : 1;
 }
@@ -444,6 +332,7 @@ constexpr const char* kUsage =
     "       viewer_probe wait TIMEOUT_MS TOLERANCE X,Y,R,G,B...\n"
     "       viewer_probe drag X Y DX DY MILLISECONDS SAMPLE_X SAMPLE_Y\n"
     "       viewer_probe shot X Y WIDTH HEIGHT FILE.ppm\n"
+    "       viewer_probe drop WINDOW X Y PATH...\n"
     "Acts on the X display $DISPLAY and watches its screen pixel by pixel, every\n"
     "millisecond: the viewer benchmark's observer. See the comment atop the source.\n";
 
@@ -484,6 +373,8 @@ int main(int argc, char** argv) {
         status = Drag(display, arguments, count);
     } else if (command == "shot") {
         status = Shot(display, arguments, count);
+    } else if (command == "drop") {
+        status = Drop(display, arguments, count);
     }
     if (status == 2) {
         std::fputs(kUsage, stderr);
