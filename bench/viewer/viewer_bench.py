@@ -37,6 +37,9 @@ import sys
 import tempfile
 import time
 
+# Set before the imports of the modules beside this one: no __pycache__ in the sources.
+sys.dont_write_bytecode = True
+
 from PIL import Image
 
 import detailed_picture
