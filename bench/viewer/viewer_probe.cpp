@@ -247,7 +247,7 @@ int Wait(Display* display, char** arguments, int count) {
 
 int Drag(Display* display, char** arguments, int count) {
     long n[7];
-    if (count != 7 || !ParseInts(arguments, 7, n) || n[4] <= 0) {
+    if (count != 7 || !ParseInts(arguments, 7, n) || n[4] < kMoveIntervalMs) {
         return 2;
     }
     const long x = n[0];
