@@ -2,10 +2,11 @@
 
 #include <X11/Xatom.h>
 #include <poll.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+
+#include "millisecond_clock.h"
 
 namespace {
 
@@ -56,12 +57,6 @@ std::string UriList(const std::vector<std::string>& paths) {
         list += "\r\n";
     }
     return list;
-}
-
-double MillisecondsSince(const timespec& start) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - start.tv_sec) * 1e3 + (now.tv_nsec - start.tv_nsec) * 1e-6;
 }
 
 // A timestamp of the server's own clock: the time of a change to a property of our window.
@@ -119,9 +114,8 @@ void AnswerRequest(Display* display, const XSelectionRequestEvent& request, cons
 // the receiver may read the list before it answers.
 bool Await(Display* display, Window source, Atom type, const Atoms& atoms, const std::string& list,
            XClientMessageEvent* message) {
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    while (MillisecondsSince(start) < kAnswerTimeoutMs) {
+    const timespec start = Now();
+    while (MillisecondsBetween(start, Now()) < kAnswerTimeoutMs) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
