@@ -9,8 +9,8 @@ BENCH_ARGS ?=
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench bench-profile bench-startup format format-check clean \
-	fuzz fuzz-ci memcheck windows-toolchain
+.PHONY: all deps configure build run test bench bench-profile bench-startup bench-viewer format \
+	format-check clean fuzz fuzz-ci memcheck windows-toolchain
 
 all: build
 
@@ -72,6 +72,17 @@ bench-startup:
 # (scripts/windows-toolchain.sh); exit status 77 when Wine cannot be installed here.
 windows-toolchain: deps
 	JOBS=$(JOBS) scripts/windows-toolchain.sh
+
+# The viewer against feh and nsxiv on the same photo, in an X server of its own: key to
+# frame, memory, a resize step, black during a corner drag, the difference to Lanczos
+# (bench/viewer/viewer_bench.py). The probe that watches the screen is a project of its own.
+bench-viewer:
+	scripts/install-bench-viewer-deps.sh
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target aqview qgf make_images
+	cmake -S bench/viewer -B $(BENCH_BUILD)/viewer-probe $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD)/viewer-probe -j $(JOBS)
+	/usr/bin/python3 bench/viewer/viewer_bench.py $(BENCH_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
