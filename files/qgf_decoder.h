@@ -72,7 +72,7 @@ struct QgfRequest {
 
 struct QgfResult {
     QgfStatus status;
-    uint32_t width;   // the picture's size, once the decoder has read the IHDR
+    uint32_t width;  // the picture's size, once the decoder has read the IHDR
     uint32_t height;
     uint64_t bytesRead;  // how much of the file the decoder read: the work the file cost
     // False when the decoder stopped reading after the whole picture, at the bound above,
