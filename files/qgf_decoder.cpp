@@ -209,8 +209,7 @@ QgfStatus QgfReadInfo(const uint8_t* data, size_t size, QgfInfo* info) {
     if (size < sizeof kQgfMagic || std::memcmp(data, kQgfMagic, sizeof kQgfMagic) != 0) {
         return QgfStatus::NotQgf;
     }
-    // The IHDR's data from offset 16, its CRC after it.
-    if (size < kQgfHeaderSize + 13) {
+    if (size < kQgfInfoBytes) {
         return QgfStatus::BadData;
     }
     const uint8_t* ihdr = data + kQgfHeaderSize;

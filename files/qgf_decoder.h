@@ -32,6 +32,9 @@ enum class QgfStatus {
 
 inline constexpr size_t kQgfMessageSize = 256;
 
+// The bytes that hold what a file's IHDR claims: the QGF header and the IHDR's data.
+inline constexpr size_t kQgfInfoBytes = 29;
+
 // What a file's IHDR claims, read without decoding.
 struct QgfInfo {
     uint32_t width;
