@@ -226,7 +226,7 @@ QgfStatus QgfDecode(const QgfRequest& request, QgfResult* result) {
     *result = {};
     if (request.size < sizeof kQgfMagic ||
         std::memcmp(request.data, kQgfMagic, sizeof kQgfMagic) != 0) {
-        SetMessage(result, "not a QGF file: it does not begin with \"QueltGF\"");
+        SetMessage(result, "it does not begin with \"QueltGF\"");
         return result->status = QgfStatus::NotQgf;
     }
     if (request.size > kQgfMaxFileBytes) {

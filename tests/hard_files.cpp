@@ -201,7 +201,8 @@ std::vector<HardFile> HardFiles() {
         {"without_IEND", Cut(qgf, qgf.size() - 12)},
         {"IHDR_CRC_wrong", Flipped(qgf, 30, false)},
         {"IDAT_CRC_wrong", Flipped(qgf, idatCrc, false)},
-        {"bit_depth_not_allowed", [&] {
+        {"bit_depth_not_allowed",
+         [&] {
              Bytes bytes = qgf;
              bytes[24] = 3;
              RepairChunkCrcs(bytes);

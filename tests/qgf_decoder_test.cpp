@@ -114,7 +114,7 @@ Decoded Decode(const Bytes& qgf, PixelLayout layout = PixelLayout::Bgr24,
     Decoded decoded;
     decoded.host.layout = layout;
     const QgfAllocator allocator = {CountingAllocate, CountingRelease, heap};
-    const QgfRequest request = {qgf.data(), qgf.size(),     layout,
+    const QgfRequest request = {qgf.data(), qgf.size(),    layout,
                                 Provide,    &decoded.host, heap != nullptr ? &allocator : nullptr};
     QgfDecode(request, &decoded.result);
     return decoded;
@@ -168,8 +168,9 @@ TEST_P(DecoderKinds, GiveTheViewersPictureInEveryLayout) {
     const ViewerPicture viewer = LoadWithViewer(qgf);
     ASSERT_TRUE(viewer.shown) << viewer.boxes;
     for (PixelLayout layout : kLayouts) {
-        SCOPED_TRACE(BytesPerPixel(layout) == 4 ? "RGBA" : layout == PixelLayout::Rgb24 ? "RGB"
-                                                                                          : "BGR");
+        SCOPED_TRACE(BytesPerPixel(layout) == 4     ? "RGBA"
+                     : layout == PixelLayout::Rgb24 ? "RGB"
+                                                    : "BGR");
         const Decoded decoded = Decode(qgf, layout);
         ASSERT_EQ(decoded.result.status, QgfStatus::Ok) << decoded.result.message;
         EXPECT_STREQ(decoded.result.message, "");
@@ -317,8 +318,8 @@ TEST(DecoderLimits, AFileBeyondTheLoadersLimitIsRefusedBeforeItIsRead) {
     const uint8_t magic[7] = {'Q', 'u', 'e', 'l', 't', 'G', 'F'};
     Host host;
     QgfResult result;
-    const QgfRequest request = {magic, kQgfMaxFileBytes + 1, PixelLayout::Bgr24,
-                                Provide, &host, nullptr};
+    const QgfRequest request = {magic,  kQgfMaxFileBytes + 1, PixelLayout::Bgr24, Provide, &host,
+                                nullptr};
     EXPECT_EQ(QgfDecode(request, &result), QgfStatus::TooLarge);
     EXPECT_EQ(result.bytesRead, 0u);
     EXPECT_EQ(host.calls, 0);
@@ -327,8 +328,8 @@ TEST(DecoderLimits, AFileBeyondTheLoadersLimitIsRefusedBeforeItIsRead) {
 // Chunks that claim hundreds of megabytes (the fuzzer's findings against the loader) are
 // skipped as the loader skips them, without a block of their size.
 TEST(DecoderLimits, ChunksClaimingGigabytesTakeNoLargeBlock) {
-    const std::filesystem::path dir = std::filesystem::path(AQ_TEST_SOURCE_DIR) /
-                                      ".." / "fuzz" / "regressions" / "load";
+    const std::filesystem::path dir =
+        std::filesystem::path(AQ_TEST_SOURCE_DIR) / ".." / "fuzz" / "regressions" / "load";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         SCOPED_TRACE(entry.path().filename().string());
@@ -347,7 +348,7 @@ TEST(DecoderHost, ARefusalOrRowsTooShortEndTheDecodeWithNoMemory) {
     const Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 7, 5));
     Decoded refused;
     refused.host.refuse = true;
-    const QgfRequest request = {qgf.data(), qgf.size(),     PixelLayout::Bgr24,
+    const QgfRequest request = {qgf.data(), qgf.size(),    PixelLayout::Bgr24,
                                 Provide,    &refused.host, nullptr};
     EXPECT_EQ(QgfDecode(request, &refused.result), QgfStatus::NoMemory);
     EXPECT_STRNE(refused.result.message, "");
@@ -472,20 +473,24 @@ INSTANTIATE_TEST_SUITE_P(
         InfoCase{"one_byte_short", Head(kPalette, 28), QgfStatus::BadData, {}},
         InfoCase{"magic_only", Head(kPalette, 7), QgfStatus::BadData, {}},
         InfoCase{"shorter_than_the_magic", Head(kPalette, 6), QgfStatus::NotQgf, {}},
-        InfoCase{"png", EncodePng(PatternImage(PNG_COLOR_TYPE_RGB, 8, 2, 2)), QgfStatus::NotQgf,
-                 {}},
-        InfoCase{"zero_height", [] {
+        InfoCase{
+            "png", EncodePng(PatternImage(PNG_COLOR_TYPE_RGB, 8, 2, 2)), QgfStatus::NotQgf, {}},
+        InfoCase{"zero_height",
+                 [] {
                      Bytes b = kPalette;
                      SetImageSize(b, 5, 0);
                      return b;
                  }(),
-                 QgfStatus::BadData, {}},
-        InfoCase{"width_beyond_31_bits", [] {
+                 QgfStatus::BadData,
+                 {}},
+        InfoCase{"width_beyond_31_bits",
+                 [] {
                      Bytes b = kPalette;
                      SetImageSize(b, 0x80000000u, 1);
                      return b;
                  }(),
-                 QgfStatus::BadData, {}}),
+                 QgfStatus::BadData,
+                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,10 @@
 # cache of its own, which programs read when GDK_PIXBUF_MODULE_FILE names it. A staged
 # install (DESTDIR) writes no cache: the package's own trigger does that where it lands.
 #
+# gdk-pixbuf picks a module by the type GIO sees in a file's first bytes, and GIO knows
+# image/x-qgf from the shared-mime-info package installed with the viewer: its database
+# is brought up to date as well.
+#
 # The thumbnailer entry lets file managers make QGF thumbnails with gdk-pixbuf-thumbnailer;
 # under a prefix other than the system's it names the prefix's cache.
 set(prefix "${CMAKE_INSTALL_PREFIX}")
@@ -28,6 +32,17 @@ else()
         RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "gdk-pixbuf-query-loaders failed (${status}): ${cache} not updated")
+    endif()
+    find_program(update_mime update-mime-database)
+    if(update_mime AND EXISTS "${prefix}/share/mime/packages")
+        message(STATUS "Updating the MIME database: ${prefix}/share/mime")
+        execute_process(COMMAND ${update_mime} "${prefix}/share/mime" RESULT_VARIABLE status
+                        OUTPUT_QUIET ERROR_QUIET)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "update-mime-database failed (${status}) on ${prefix}/share/mime")
+        endif()
+    elseif(NOT update_mime)
+        message(STATUS "No update-mime-database: run it on ${prefix}/share/mime to see QGF files")
     endif()
 endif()
 

@@ -1,5 +1,6 @@
 #include "tools/plugins/qt_image_plugin.h"
 
+#include <QFileDevice>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QSize>
@@ -41,8 +42,9 @@ bool ReadAll(QIODevice* device, QByteArray* bytes) {
 
 // The name a message gives the file: the device's file name, where it has one.
 QString DeviceName(QIODevice* device) {
-    const QVariant name = device->property("fileName");
-    return name.isValid() ? name.toString() : QStringLiteral("(QGF data)");
+    const auto* file = qobject_cast<QFileDevice*>(device);
+    return file != nullptr && !file->fileName().isEmpty() ? file->fileName()
+                                                          : QStringLiteral("(QGF data)");
 }
 
 }  // namespace
@@ -64,6 +66,12 @@ bool QgfImageHandler::canRead() const {
 }
 
 bool QgfImageHandler::read(QImage* image) {
+    // A host may name the format for any file: what is not QGF is not read at all.
+    if (!CanRead(device())) {
+        qCWarning(qgfImages, "%s: %s: it does not begin with \"QueltGF\"",
+                  qUtf8Printable(DeviceName(device())), QgfStatusText(QgfStatus::NotQgf));
+        return false;
+    }
     QByteArray bytes;
     if (!ReadAll(device(), &bytes)) {
         qCWarning(qgfImages, "%s: the file is larger than 4 GiB",
