@@ -95,7 +95,8 @@ TEST_P(QtKinds, ShowTheViewersPicture) {
     WriteBytes(path, qgf);
     QImageReader reader(QString::fromStdString(path));
     EXPECT_EQ(reader.format(), "qgf");
-    EXPECT_EQ(reader.size(), QSize(static_cast<int>(viewer.width), static_cast<int>(viewer.height)));
+    EXPECT_EQ(reader.size(),
+              QSize(static_cast<int>(viewer.width), static_cast<int>(viewer.height)));
     const QImage image = reader.read();
     ExpectAsViewer({image, reader.error()}, viewer, "found by its name");
     ExpectAsViewer({QImage(QString::fromStdString(path)), QImageReader::UnknownError}, viewer,
@@ -118,7 +119,8 @@ TEST_P(QtHardFiles, EndAsInTheViewer) {
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('|').toStdString();
     } else {
         ASSERT_EQ(warnings.size(), 1);
-        EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("(QGF data): "))) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("(QGF data): ")))
+            << warnings[0].toStdString();
         EXPECT_EQ(read.error, QImageReader::InvalidDataError);
     }
 }

@@ -46,13 +46,22 @@ else()
     endif()
 endif()
 
+# Paths are quoted in the entry, which can hold no quoting character of its own inside them.
+foreach(path "${cache}" "${AQ_PIXBUF_THUMBNAILER}")
+    if(path MATCHES "[\"`$\\\n]")
+        message(FATAL_ERROR "A thumbnailer entry cannot name ${path}: use a path without \" ` $ or \\")
+    endif()
+endforeach()
 if(cache STREQUAL system_cache)
-    set(exec "${AQ_PIXBUF_THUMBNAILER} -s %s %u %o")
+    set(exec "\"${AQ_PIXBUF_THUMBNAILER}\" -s %s %u %o")
 else()
-    set(exec "env GDK_PIXBUF_MODULE_FILE=${cache} ${AQ_PIXBUF_THUMBNAILER} -s %s %u %o")
+    set(exec "env \"GDK_PIXBUF_MODULE_FILE=${cache}\" \"${AQ_PIXBUF_THUMBNAILER}\" -s %s %u %o")
 endif()
-file(MAKE_DIRECTORY "${AQ_THUMBNAILER_WORK}")
-file(WRITE "${AQ_THUMBNAILER_WORK}/qgf.thumbnailer"
+# Written where no other install (to another prefix, at the same time) writes its own.
+string(MD5 install_id "$ENV{DESTDIR}${prefix}")
+set(entry_dir "${AQ_THUMBNAILER_WORK}/${install_id}")
+file(MAKE_DIRECTORY "${entry_dir}")
+file(WRITE "${entry_dir}/qgf.thumbnailer"
      "[Thumbnailer Entry]\nTryExec=${AQ_PIXBUF_THUMBNAILER}\nExec=${exec}\nMimeType=image/x-qgf;\n")
 file(INSTALL DESTINATION "${prefix}/share/thumbnailers" TYPE FILE
-     FILES "${AQ_THUMBNAILER_WORK}/qgf.thumbnailer")
+     FILES "${entry_dir}/qgf.thumbnailer")
