@@ -36,7 +36,7 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	/usr/bin/python3 bench/run_bench.py $(BENCH_BUILD)
 
-# One fuzz target for a while: make fuzz FUZZ_TARGET=load|save FUZZ_SECONDS=60
+# One fuzz target for a while: make fuzz FUZZ_TARGET=load|save|decode FUZZ_SECONDS=60
 fuzz:
 	JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_TARGET) $(FUZZ_SECONDS)
 
@@ -44,6 +44,7 @@ fuzz:
 fuzz-ci:
 	JOBS=$(JOBS) scripts/fuzz.sh load $(FUZZ_SECONDS)
 	JOBS=$(JOBS) scripts/fuzz.sh save $(FUZZ_SECONDS)
+	JOBS=$(JOBS) scripts/fuzz.sh decode $(FUZZ_SECONDS)
 
 # The whole suite under valgrind's memcheck, in its own build directory.
 memcheck:

@@ -152,6 +152,7 @@ QgfStatus DecodeStream(const QgfRequest& request, Decode* decode) {
     if (setjmp(png_jmpbuf(decoder)) != 0) {
         png_destroy_read_struct(&decoder, &info, nullptr);
         if (decode->stoppedAfterPicture) {
+            result->stoppedAfterPicture = true;
             SetMessage(result, "extra compressed data after the picture: not read to its end");
             return QgfStatus::Ok;
         }
@@ -199,7 +200,6 @@ QgfStatus DecodeStream(const QgfRequest& request, Decode* decode) {
     ReadRows(decoder, pixels, height, passes);
     png_read_end(decoder, info);
     png_destroy_read_struct(&decoder, &info, nullptr);
-    result->endChecked = true;
     return QgfStatus::Ok;
 }
 

@@ -78,9 +78,9 @@ struct QgfResult {
     uint32_t width;  // the picture's size, once the decoder has read the IHDR
     uint32_t height;
     uint64_t bytesRead;  // how much of the file the decoder read: the work the file cost
-    // False when the decoder stopped reading after the whole picture, at the bound above,
-    // and so did not check the rest of the file.
-    bool endChecked;
+    // True when the decoder stopped reading after the whole picture, at the bound above,
+    // and so did not check the rest of the file; the status is then Ok.
+    bool stoppedAfterPicture;
     // On failure why, on success the first warning, if any; always zero-terminated.
     char message[kQgfMessageSize];
 };

@@ -146,7 +146,7 @@ void ExpectSameAsViewer(const Bytes& qgf, const std::string& what) {
         << result.message << " / the viewer: " << viewer.boxes;
     const std::vector<std::string> lines = DecoderLines(viewer.boxes);
     if (viewer.shown) {
-        EXPECT_TRUE(result.endChecked);
+        EXPECT_FALSE(result.stoppedAfterPicture);
         EXPECT_EQ(result.width, viewer.width);
         EXPECT_EQ(result.height, viewer.height);
         EXPECT_EQ(Rows(decoded.host), viewer.bgr);
@@ -179,7 +179,7 @@ TEST_P(DecoderKinds, GiveTheViewersPictureInEveryLayout) {
         EXPECT_EQ(decoded.host.height, viewer.height);
         EXPECT_EQ(Rows(decoded.host), InLayout(viewer.bgr, layout));
         EXPECT_TRUE(SlackUntouched(decoded.host));
-        EXPECT_TRUE(decoded.result.endChecked);
+        EXPECT_FALSE(decoded.result.stoppedAfterPicture);
         EXPECT_EQ(decoded.result.bytesRead, qgf.size());
     }
 }
@@ -255,7 +255,7 @@ TEST_P(DecoderWorkBound, StopsAfterThePictureWithinTheBound) {
     ASSERT_GT(flawed.size(), clean.size() + 8 * kQgfCheckedDataAfterPicture);
     const Decoded decoded = Decode(flawed);
     ASSERT_EQ(decoded.result.status, QgfStatus::Ok) << decoded.result.message;
-    EXPECT_FALSE(decoded.result.endChecked);
+    EXPECT_TRUE(decoded.result.stoppedAfterPicture);
     EXPECT_NE(decoded.result.message[0], '\0');
     // The same file without the zeros, one read ahead of the decoder's (8 KiB) and the bound.
     const size_t picturePart = WithExtraImageData(image, 0).size();
@@ -285,7 +285,7 @@ TEST(DecoderWorkBound, ReadsValidFilesOfMuchDataToTheirEnd) {
         ASSERT_GT(qgf.size(), 512u * 512 * 3 / 2);
         const Decoded decoded = Decode(qgf);
         ASSERT_EQ(decoded.result.status, QgfStatus::Ok) << decoded.result.message;
-        EXPECT_TRUE(decoded.result.endChecked);
+        EXPECT_FALSE(decoded.result.stoppedAfterPicture);
         EXPECT_EQ(decoded.result.bytesRead, qgf.size());
         EXPECT_EQ(Rows(decoded.host), LoadWithViewer(qgf).bgr);
     }

@@ -57,9 +57,16 @@ command=${command//%s/128}
 command=${command//%u/file://$work/blocks.qgf}
 command=${command//%o/$work/thumbnail.png}
 eval "words=($command)"
+sanitizer=()
+if [ -n "$preload" ]; then
+    # The thumbnailer's own leaks are suppressed by the functions that made them, which
+    # only the slow unwinder finds through the system's libraries.
+    sanitizer=("$preload" "ASAN_OPTIONS=${ASAN_OPTIONS:-}:fast_unwind_on_malloc=0"
+        "LSAN_OPTIONS=suppressions=$tests/plugins/lsan-suppressions.txt")
+fi
 # A desktop session names the data folders; here they are the prefix's and the system's.
-env XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_DATA_HOME="$work/none" $preload "${words[@]}" ||
-    fail "the thumbnailer failed: $command"
+env XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_DATA_HOME="$work/none" "${sanitizer[@]}" \
+    "${words[@]}" || fail "the thumbnailer failed: $command"
 /usr/bin/python3 "$tests/plugins/thumbnail_check.py" "$work/thumbnail.png" "$work/blocks.BMP" 128 ||
     fail "the thumbnail is not the viewer's picture"
 echo "ok: the thumbnailer entry makes a 128-pixel thumbnail of the viewer's picture"
