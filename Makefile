@@ -8,7 +8,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench bench-startup format format-check clean fuzz fuzz-ci memcheck
+.PHONY: all deps configure build run test bench bench-startup bench-thumbnail format format-check clean fuzz fuzz-ci memcheck
 
 all: build
 
@@ -57,6 +57,15 @@ bench-startup:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target first_frame_viewer first_frame_menu first_frame_plain
 	/usr/bin/python3 bench/startup/startup_bench.py $(BENCH_BUILD)
+
+# A thumbnail of a 4000x3000 QGF through gdk-pixbuf against the same PNG through
+# gdk-pixbuf's own loader, by the installed thumbnailer entry
+# (bench/thumbnail/thumbnail_bench.py).
+bench-thumbnail:
+	scripts/install-deps.sh
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	/usr/bin/python3 bench/thumbnail/thumbnail_bench.py $(BENCH_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
