@@ -22,7 +22,6 @@ struct Decode {
     uint64_t dataAfterPicture;  // compressed image data read once the picture was whole
     bool stoppedAfterPicture;
     bool allocationFailed;
-    bool hasError;
     const QgfAllocator* allocator;
     QgfResult* result;
 };
@@ -93,7 +92,6 @@ void Warning(png_structp decoder, png_const_charp message) {
 [[noreturn]] void Error(png_structp decoder, png_const_charp message) {
     auto* decode = static_cast<Decode*>(png_get_error_ptr(decoder));
     SetMessage(decode->result, message);
-    decode->hasError = true;
     png_longjmp(decoder, 1);
 }
 

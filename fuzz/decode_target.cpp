@@ -78,8 +78,7 @@ bool SamePixels(const Host& host, uint32_t width, uint32_t height) {
             const bool same = host.layout == PixelLayout::Bgr24
                                   ? std::memcmp(shown, decoded, 3) == 0
                                   : shown[2] == decoded[0] && shown[1] == decoded[1] &&
-                                        shown[0] == decoded[2] &&
-                                        (size == 3 || decoded[3] == 255);
+                                        shown[0] == decoded[2] && (size == 3 || decoded[3] == 255);
             if (!same) {
                 return false;
             }
@@ -107,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 Provide,      &host,        &allocator};
     QgfResult result;
     const QgfStatus status = QgfDecode(request, &result);
-    if (status != result.status || strnlen(result.message, sizeof result.message) ==
-                                       sizeof result.message) {
+    if (status != result.status ||
+        strnlen(result.message, sizeof result.message) == sizeof result.message) {
         Finding("a result without its status or with an unterminated message");
     }
     if (result.bytesRead > bytes.size() || host.calls > 1) {
