@@ -9,8 +9,8 @@ BENCH_ARGS ?=
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench bench-profile bench-startup bench-viewer format \
-	format-check clean fuzz fuzz-ci memcheck windows-toolchain
+.PHONY: all deps configure build run test bench bench-profile bench-startup bench-thumbnail \
+	bench-viewer format format-check clean fuzz fuzz-ci memcheck windows-toolchain
 
 all: build
 
@@ -47,7 +47,7 @@ bench-profile:
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qgf make_images
 	/usr/bin/python3 -B bench/profile_qgf.py $(BENCH_BUILD) $(BENCH_ARGS)
 
-# One fuzz target for a while: make fuzz FUZZ_TARGET=load|save FUZZ_SECONDS=60
+# One fuzz target for a while: make fuzz FUZZ_TARGET=load|save|decode FUZZ_SECONDS=60
 fuzz:
 	JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_TARGET) $(FUZZ_SECONDS)
 
@@ -55,6 +55,7 @@ fuzz:
 fuzz-ci:
 	JOBS=$(JOBS) scripts/fuzz.sh load $(FUZZ_SECONDS)
 	JOBS=$(JOBS) scripts/fuzz.sh save $(FUZZ_SECONDS)
+	JOBS=$(JOBS) scripts/fuzz.sh decode $(FUZZ_SECONDS)
 
 # The whole suite under valgrind's memcheck, in its own build directory.
 memcheck:
@@ -83,6 +84,15 @@ bench-viewer:
 	cmake -S bench/viewer -B $(BENCH_BUILD)/viewer-probe $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD)/viewer-probe -j $(JOBS)
 	/usr/bin/python3 bench/viewer/viewer_bench.py $(BENCH_BUILD)
+
+# A thumbnail of a 4000x3000 QGF through gdk-pixbuf against the same PNG through
+# gdk-pixbuf's own loader, by the installed thumbnailer entry
+# (bench/thumbnail/thumbnail_bench.py).
+bench-thumbnail:
+	scripts/install-deps.sh
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	/usr/bin/python3 bench/thumbnail/thumbnail_bench.py $(BENCH_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -16,6 +16,9 @@ packages=(
     xvfb openbox xdotool x11-utils imagemagick
     # Checks of the desktop entry and the MIME package.
     desktop-file-utils shared-mime-info libxml2-utils libglib2.0-bin
+    # The plug-ins for other programs: gdk-pixbuf's module interface, and its thumbnailer,
+    # which the installed thumbnailer entry runs.
+    libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
