@@ -2,6 +2,7 @@
 # the Debian packages that are missing, configure and build.
 BUILD ?= build
 CMAKE_FLAGS ?=
+CTEST_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 BENCH_BUILD ?= build-bench
@@ -28,7 +29,7 @@ run: build
 	$(BUILD)/aqview
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 # The benchmarks, never run by the tests: installs the programs they compare with, builds
 # into $(BENCH_BUILD) and prints the tables (bench/run_bench.py; BENCH_ARGS="--parts
@@ -57,9 +58,12 @@ fuzz-ci:
 	JOBS=$(JOBS) scripts/fuzz.sh save $(FUZZ_SECONDS)
 	JOBS=$(JOBS) scripts/fuzz.sh decode $(FUZZ_SECONDS)
 
-# The whole suite under valgrind's memcheck, in its own build directory.
+# The whole suite under valgrind's memcheck (scripts/memcheck.sh), in its own build
+# directory; CMAKE_FLAGS add to its settings. A test without a time limit of its own
+# gets ten minutes there, so that a hang ends the run.
 memcheck:
-	$(MAKE) test BUILD=build-memcheck CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug"
+	$(MAKE) test BUILD=build-memcheck CTEST_FLAGS="--timeout 600 $(CTEST_FLAGS)" \
+	    CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)"
 
 # The viewer's start-up against a plain Qt window, in an X server of its own
 # (bench/startup/startup_bench.py).
