@@ -2,14 +2,16 @@
 # the Debian packages that are missing, configure and build.
 BUILD ?= build
 CMAKE_FLAGS ?=
+CTEST_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 BENCH_BUILD ?= build-bench
+BENCH_ARGS ?=
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench bench-startup format format-check clean fuzz fuzz-ci memcheck \
-	windows-toolchain
+.PHONY: all deps configure build run test bench bench-profile bench-startup bench-thumbnail \
+	bench-viewer format format-check clean fuzz fuzz-ci memcheck windows-toolchain
 
 all: build
 
@@ -27,17 +29,26 @@ run: build
 	$(BUILD)/aqview
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 # The benchmarks, never run by the tests: installs the programs they compare with, builds
-# into $(BENCH_BUILD) and prints the ratios (bench/run_bench.py).
+# into $(BENCH_BUILD) and prints the tables (bench/run_bench.py; BENCH_ARGS="--parts
+# decode,write" runs some parts only).
 bench:
 	scripts/install-bench-deps.sh
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	/usr/bin/python3 bench/run_bench.py $(BENCH_BUILD)
+	/usr/bin/python3 -B bench/run_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
 
-# One fuzz target for a while: make fuzz FUZZ_TARGET=load|save FUZZ_SECONDS=60
+# Where qgf bmp spends its time on the 4000 x 3000 image (perf, bench/profile_qgf.py;
+# BENCH_ARGS="--image photo" for another).
+bench-profile:
+	scripts/install-bench-deps.sh linux-perf
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qgf make_images
+	/usr/bin/python3 -B bench/profile_qgf.py $(BENCH_BUILD) $(BENCH_ARGS)
+
+# One fuzz target for a while: make fuzz FUZZ_TARGET=load|save|decode FUZZ_SECONDS=60
 fuzz:
 	JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_TARGET) $(FUZZ_SECONDS)
 
@@ -45,10 +56,14 @@ fuzz:
 fuzz-ci:
 	JOBS=$(JOBS) scripts/fuzz.sh load $(FUZZ_SECONDS)
 	JOBS=$(JOBS) scripts/fuzz.sh save $(FUZZ_SECONDS)
+	JOBS=$(JOBS) scripts/fuzz.sh decode $(FUZZ_SECONDS)
 
-# The whole suite under valgrind's memcheck, in its own build directory.
+# The whole suite under valgrind's memcheck (scripts/memcheck.sh), in its own build
+# directory; CMAKE_FLAGS add to its settings. A test without a time limit of its own
+# gets ten minutes there, so that a hang ends the run.
 memcheck:
-	$(MAKE) test BUILD=build-memcheck CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug"
+	$(MAKE) test BUILD=build-memcheck CTEST_FLAGS="--timeout 600 $(CTEST_FLAGS)" \
+	    CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)"
 
 # The viewer's start-up against a plain Qt window, in an X server of its own
 # (bench/startup/startup_bench.py).
@@ -62,6 +77,26 @@ bench-startup:
 # (scripts/windows-toolchain.sh); exit status 77 when Wine cannot be installed here.
 windows-toolchain: deps
 	JOBS=$(JOBS) scripts/windows-toolchain.sh
+
+# The viewer against feh and nsxiv on the same photo, in an X server of its own: key to
+# frame, memory, a resize step, black during a corner drag, the difference to Lanczos
+# (bench/viewer/viewer_bench.py). The probe that watches the screen is a project of its own.
+bench-viewer:
+	scripts/install-bench-viewer-deps.sh
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target aqview qgf make_images
+	cmake -S bench/viewer -B $(BENCH_BUILD)/viewer-probe $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD)/viewer-probe -j $(JOBS)
+	/usr/bin/python3 bench/viewer/viewer_bench.py $(BENCH_BUILD)
+
+# A thumbnail of a 4000x3000 QGF through gdk-pixbuf against the same PNG through
+# gdk-pixbuf's own loader, by the installed thumbnailer entry
+# (bench/thumbnail/thumbnail_bench.py).
+bench-thumbnail:
+	scripts/install-deps.sh
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	/usr/bin/python3 bench/thumbnail/thumbnail_bench.py $(BENCH_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

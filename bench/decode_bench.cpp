@@ -1,6 +1,8 @@
 // LoadGraphic against the limit it can reach: a plain libpng decode of the same bytes
 // into a BGR buffer, read from memory after one read of the file. The two run in turns,
-// so that both see the same machine, and the medians are compared.
+// each first every other round, so that both see the same machine, and the medians are
+// compared. The allocator's thresholds are held where a new process has them, so that
+// both sides map their large blocks afresh each round, as a single run of either does.
 //
 // Usage: decode_bench RUNS NAME.QGF NAME.png [NAME.QGF NAME.png ...]
 // RUNS is the least number of rounds; a small image gets as many as fill about a second
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/allocator_thresholds.h"
 #include "bench/timing.h"
 #include "files/load_graphic.h"
 #include "surface/surface.h"
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Usage: decode_bench RUNS NAME.QGF NAME.png [...]\n");
         return 2;
     }
+    HoldAllocatorThresholds();
     const int leastRuns = std::atoi(argv[1]);
     for (int image = 2; image + 1 < argc; image += 2) {
         std::vector<double> loader;
@@ -111,15 +115,24 @@ int main(int argc, char** argv) {
         std::vector<double> ratios;  // of each round's pair, which a slow drift cannot skew
         int runs = leastRuns;
         for (int run = 0; run <= runs; ++run) {
-            // Released before the clock starts, as the plain buffer is after it stops.
-            EmptySurface();
-            double start = NowSeconds();
-            const int loaded = LoadGraphic(nullptr, &Surface, argv[image], 1);
-            const double loadTime = NowSeconds() - start;
-
-            start = NowSeconds();
-            uint8_t* pixels = PlainDecode(argv[image + 1]);
-            const double plainTime = NowSeconds() - start;
+            double loadTime = 0;
+            double plainTime = 0;
+            int loaded = 0;
+            uint8_t* pixels = nullptr;
+            // Whichever goes second runs while the other's image is still held, in either order.
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn + run) % 2 == 0) {
+                    // Released before the clock starts, as the plain buffer is after it stops.
+                    EmptySurface();
+                    const double start = NowSeconds();
+                    loaded = LoadGraphic(nullptr, &Surface, argv[image], 1);
+                    loadTime = NowSeconds() - start;
+                } else {
+                    const double start = NowSeconds();
+                    pixels = PlainDecode(argv[image + 1]);
+                    plainTime = NowSeconds() - start;
+                }
+            }
             std::free(pixels);
             if (loaded != 1 || pixels == nullptr) {
                 std::fprintf(stderr, "decode_bench: %s did not decode\n", argv[image]);

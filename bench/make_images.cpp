@@ -1,6 +1,8 @@
 // Writes the benchmark's images, each as PNG and as QGF: photo-like RGB pictures (smooth
 // shapes at several scales with a little sensor noise, which keeps them about as hard to
-// compress as photographs), a palette picture and an interlaced one.
+// compress as photographs), a palette picture and an interlaced one. libpng's encoder
+// gives these pictures the Avg filter on almost every row; many encoders choose Paeth for
+// photographs, the dearest filter to undo, so one picture has it on every row.
 //
 // Usage: make_images DIR [COPIES]  — COPIES: how many small files for the batch runs.
 #include <png.h>
@@ -13,6 +15,12 @@
 #include <vector>
 
 namespace {
+
+struct Layout {
+    bool palette = false;
+    bool interlaced = false;
+    bool paethRows = false;  // every row filtered with Paeth, instead of libpng's choice
+};
 
 struct Picture {
     uint32_t width;
@@ -70,7 +78,7 @@ Picture PhotoLike(uint32_t width, uint32_t height, uint32_t seed) {
     return picture;
 }
 
-bool WritePng(const std::string& path, const Picture& picture, bool palette, bool interlaced) {
+bool WritePng(const std::string& path, const Picture& picture, const Layout& layout) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return false;
@@ -85,10 +93,14 @@ bool WritePng(const std::string& path, const Picture& picture, bool palette, boo
         return false;
     }
     png_init_io(writer, file);
+    const bool palette = layout.palette;
     png_set_IHDR(writer, info, picture.width, picture.height, 8,
                  palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (layout.paethRows) {
+        png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+    }
     const size_t pixels = size_t{picture.width} * picture.height;
     if (palette) {
         // 8 reds, 8 greens, 4 blues: the colours of a simple graphic.
@@ -111,7 +123,7 @@ bool WritePng(const std::string& path, const Picture& picture, bool palette, boo
         rows[y] = const_cast<png_bytep>(base + y * rowBytes);
     }
     png_write_info(writer, info);
-    if (interlaced) {
+    if (layout.interlaced) {
         png_set_interlace_handling(writer);
     }
     png_write_image(writer, rows.data());
@@ -158,10 +170,10 @@ bool Copy(const std::string& from, const std::string& to) {
 }
 
 bool Make(const std::string& directory, const std::string& name, const Picture& picture,
-          bool palette, bool interlaced) {
+          const Layout& layout = {}) {
     const std::string png = directory + "/" + name + ".png";
     const std::string qgf = directory + "/" + name + ".QGF";
-    if (!WritePng(png, picture, palette, interlaced) || !WriteQgf(png, qgf)) {
+    if (!WritePng(png, picture, layout) || !WriteQgf(png, qgf)) {
         std::fprintf(stderr, "make_images: cannot write %s\n", png.c_str());
         return false;
     }
@@ -175,25 +187,27 @@ int main(int argc, char** argv) {
         std::printf(
             "Usage: make_images DIR [COPIES]\n"
             "Writes photo-like benchmark images into DIR as PNG and QGF files: photo\n"
-            "(1920x1080), large (4000x3000), palette (1024x768, 8 bits),\n"
-            "interlaced (1366x768, Adam7), and COPIES files batch/NNN for the runs\n"
-            "with several workers (800x600; 200 unless given).\n");
+            "(1920x1080), large (4000x3000), paeth (1920x1080, every row filtered with\n"
+            "Paeth), palette (1024x768, 8 bits), interlaced (1366x768, Adam7), and\n"
+            "COPIES files batch/NNN for the runs with several workers (800x600; 200\n"
+            "unless given). DIR and DIR/batch must exist.\n");
         return argc < 2 ? 2 : 0;
     }
     const std::string directory = argv[1];
     const int copies = argc > 2 ? std::atoi(argv[2]) : 200;
     const Picture photo = PhotoLike(1920, 1080, 1);
-    bool ok = Make(directory, "photo", photo, false, false);
-    ok = ok && Make(directory, "large", PhotoLike(4000, 3000, 2), false, false);
-    ok = ok && Make(directory, "palette", PhotoLike(1024, 768, 3), true, false);
-    ok = ok && Make(directory, "interlaced", PhotoLike(1366, 768, 4), false, true);
+    bool ok = Make(directory, "photo", photo);
+    ok = ok && Make(directory, "large", PhotoLike(4000, 3000, 2));
+    ok = ok && Make(directory, "paeth", PhotoLike(1920, 1080, 5), {.paethRows = true});
+    ok = ok && Make(directory, "palette", PhotoLike(1024, 768, 3), {.palette = true});
+    ok = ok && Make(directory, "interlaced", PhotoLike(1366, 768, 4), {.interlaced = true});
     // Ten different pictures, each copied to every tenth file: enough that no two
     // neighbours in the batch are alike, without encoding every copy.
     for (int i = 0; ok && i < copies; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "batch/%03d", i);
         if (i < 10) {
-            ok = Make(directory, name, PhotoLike(800, 600, 100 + i), false, false);
+            ok = Make(directory, name, PhotoLike(800, 600, 100 + i));
             continue;
         }
         char original[32];

@@ -2,7 +2,7 @@
 # Runs one fuzz target for a number of seconds, in the libFuzzer build (clang, with the
 # address and undefined-behaviour sanitizers):
 #
-#   scripts/fuzz.sh load|save SECONDS [libFuzzer flags...]
+#   scripts/fuzz.sh load|save|decode SECONDS [libFuzzer flags...]
 #
 # The corpus grows in fuzz-corpus/TARGET (not committed); findings are written as
 # fuzz-findings/TARGET-crash-*, -leak-*, -timeout-* or -oom-*. A finding becomes a
@@ -20,8 +20,8 @@ target=$1
 seconds=$2
 shift 2
 case "$target" in
-    load | save) ;;
-    *) echo "unknown target: $target (load or save)" >&2; exit 2 ;;
+    load | save | decode) ;;
+    *) echo "unknown target: $target (load, save or decode)" >&2; exit 2 ;;
 esac
 
 build=${FUZZ_BUILD:-build-fuzz}

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, and only those that are
 # missing, so that a second run costs nothing and needs no network.
+#
+# Where another apt or dpkg holds the package system's locks (an unattended upgrade, a
+# second build), it waits for them up to AQ_APT_LOCK_WAIT seconds (600 unless set)
+# before it gives up.
 set -euo pipefail
 
 packages=(
@@ -16,6 +20,11 @@ packages=(
     xvfb openbox xdotool x11-utils imagemagick
     # Checks of the desktop entry and the MIME package.
     desktop-file-utils shared-mime-info libxml2-utils libglib2.0-bin
+    # The plug-ins for other programs: gdk-pixbuf's module interface, and its thumbnailer,
+    # which the installed thumbnailer entry runs.
+    libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin
+    # The check of the manual pages.
+    groff-base
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
@@ -31,5 +40,21 @@ echo "installing: ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+wait_seconds=${AQ_APT_LOCK_WAIT:-600}
+apt_get=("${as_root[@]}" apt-get -q -o "DPkg::Lock::Timeout=$wait_seconds")
+
+# apt-get waits for dpkg's lock by itself (the install), but not for the lock of the
+# package lists that `update` takes: that one is tried again until the same deadline.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+deadline=$((SECONDS + wait_seconds))
+until "${apt_get[@]}" update 2> "$errors"; do
+    cat "$errors" >&2
+    if ! grep -q 'Could not get lock' "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+        exit 1
+    fi
+    echo "waiting for the lock of the package lists" >&2
+    sleep 5
+done
+cat "$errors" >&2
+"${apt_get[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -121,8 +121,7 @@ TEST_F(QgfTest, UsageErrorsExitWithTwoAndConvertNothing) {
         {"workersWithoutValue", {"bmp", file, "-j"}, "option -j needs a value"},
         {"workersForPng", {"png", "-j", "2", file}, "qgf png has no option '-j'"},
         {"outputForInfo", {"info", "-o", dir.path(), file}, "qgf info has no option '-o'"},
-        {"missingOutputDirectory", {"bmp", "-o", dir.File("none"), file}, "no such directory"},
-        {"outputIsAFile", {"bmp", "-o", file, file}, "no such directory"},
+        {"outputIsAFile", {"bmp", "-o", file, file}, "not a directory"},
         {"twiceOutput", {"make", "-o", dir.path(), "-o", dir.path(), file}, "-o is given twice"},
         {"unknownOption", {"bmp", "--fast", file}, "qgf bmp has no option '--fast'"},
         {"standardInputTwice", {"bmp", "-", "-"}, "can be given only once"},
@@ -585,6 +584,15 @@ TEST_F(QgfTest, OutputsGoBesideTheInputOrIntoTheDirectoryOfO) {
     EXPECT_TRUE(Exists(dir.File("in.d/noextension.BMP")));
     EXPECT_EQ(RunQgf({"png", "-o", dir.File("out") + "/", dotted}).exitCode, 0);
     EXPECT_TRUE(Exists(dir.File("out/my.photo.v2.png")));
+    // A folder that is not there yet is made, with the folders above it.
+    EXPECT_EQ(RunQgf({"bmp", "-o", dir.File("new/deeper"), dotted}).exitCode, 0);
+    EXPECT_TRUE(Exists(dir.File("new/deeper/my.photo.v2.BMP")));
+    // One that cannot be made fails the run before any file is read.
+    const std::string under = dir.File("in.d/noextension") + "/sub";
+    const QgfRun refused = RunQgf({"bmp", "-o", under, dotted});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "qgf: cannot make the folder [" + dir.File("in.d/noextension") +
+                               "]: Not a directory\n");
     // A relative name stays relative to where qgf runs.
     EXPECT_EQ(RunQgf({"make", "my.photo.v2.png"}, QgfOptions().In(dir.File("out"))).exitCode, 0);
     EXPECT_TRUE(Exists(dir.File("out/my.photo.v2.QGF")));

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# What `cmake --install` gives the desktop: the program, its entry (valid, and naming no
-# file type, since the viewer opens no file named on its command line), its icon, and a
-# file type that recognises QGF by its magic and by the name *.qgf.
+# What `cmake --install` gives: the two programs, which run from where they are installed;
+# the viewer's desktop entry (valid, and naming no file type, since the viewer opens no
+# file named on its command line), its icon, and a file type that recognises QGF by its
+# magic and by the name *.qgf; and a manual page for each program, which groff reads
+# without a warning and which names every command and option of the program's --help.
 #
 # usage: desktop_install_test.sh BUILD_DIR WRITE_TEST_QGF
 set -u
@@ -20,10 +22,56 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" || {
     cat "$work/install.log"
     fail "cmake --install failed"
 }
-for f in bin/aqview share/applications/aqview.desktop share/mime/packages/aqview-qgf.xml \
-    share/icons/hicolor/32x32/apps/aqview.png; do
+for f in bin/aqview bin/qgf share/applications/aqview.desktop \
+    share/mime/packages/aqview-qgf.xml share/icons/hicolor/32x32/apps/aqview.png \
+    share/man/man1/aqview.1 share/man/man1/qgf.1; do
     [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
+
+for case in "aqview aqview" "qgf qgf (Amber Quill View)"; do
+    read -r program expected <<< "$case"
+    version=$("$prefix/bin/$program" --version) || fail "the installed $program --version fails"
+    [[ "$version" =~ ^"$expected "[0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+        fail "the installed $program --version says '$version'"
+done
+echo "ok: aqview and qgf run from the prefix and tell their versions"
+
+# The page as a terminal shows it, without hyphenation, in plain characters.
+rendered() {
+    groff -k -man -rHY=0 -Tutf8 -P-cbou "$1" 2> /dev/null |
+        sed 's/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g'
+}
+# What a program's --help lists: the first words of the lines under "Commands:" and
+# every option at the start of a line under "Options:".
+help_words() {
+    awk '/^Commands:/ {section = "commands"; next}
+         /^Options:/ {section = "options"; next}
+         /^$/ {section = ""}
+         section == "commands" && /^  [a-z]/ {print "COMMAND", $1}
+         section == "options" && /^  -/ {
+             for (i = 1; i <= 2; i++) {
+                 word = $i
+                 comma = sub(/,$/, "", word)
+                 if (word ~ /^-/) print "OPTION", word
+                 if (!comma) break
+             }
+         }'
+}
+for program in aqview qgf; do
+    page="$prefix/share/man/man1/$program.1"
+    warnings=$(groff -k -man -ww -z -Tutf8 "$page" 2>&1) || fail "groff cannot read $program.1"
+    [ -z "$warnings" ] || fail "groff warns about $program.1: $warnings"
+    text=$(rendered "$page")
+    name=$(grep -A1 '^NAME$' <<< "$text" | tail -n1)
+    [[ "$name" =~ ^\ +"$program - " ]] || fail "$program.1 names '$name', not $program"
+    listed=$("$prefix/bin/$program" --help | help_words)
+    [ -n "$listed" ] || fail "no option found in $program --help"
+    while read -r kind word; do
+        if [ "$kind" = COMMAND ]; then word="$program $word"; fi
+        grep -qF -- "$word" <<< "$text" || fail "$program.1 does not mention '$word' of --help"
+    done <<< "$listed"
+done
+echo "ok: both manual pages are installed, read without a warning and cover --help"
 
 entry="$prefix/share/applications/aqview.desktop"
 desktop-file-validate "$entry" || fail "the desktop entry does not validate"

@@ -6,6 +6,10 @@
 #
 # usage: viewer_smoke.sh AQVIEW QGF WRITE_TEST_QGF
 # Exit 77 (skipped) only when no X server can be started here; every other problem fails.
+#
+# AQ_PROGRAM_RUNNER, when set, is a program that runs aqview and qgf (scripts/memcheck.sh
+# in the memcheck build), and AQ_TIMEOUT_FACTOR says how many times slower they run
+# there: every wait and every pause grows by it.
 set -u
 
 aqview=$1
@@ -13,6 +17,12 @@ qgf=$2
 write_test_qgf=$3
 here=$(cd "$(dirname "$0")" && pwd)
 check=("/usr/bin/python3" "$here/screen_check.py")
+runner=()
+if [ -n "${AQ_PROGRAM_RUNNER:-}" ]; then runner=("$AQ_PROGRAM_RUNNER"); fi
+factor=${AQ_TIMEOUT_FACTOR:-1}
+
+# A pause of that many seconds, in the programs' own time.
+pause() { sleep "$(awk -v s="$1" -v f="$factor" 'BEGIN { print s * f }')"; }
 
 for tool in Xvfb openbox xdotool xwininfo xprop import; do
     if ! command -v "$tool" > /dev/null; then
@@ -46,11 +56,11 @@ fail() {
     exit 1
 }
 
-# Waits up to 10 seconds for a command to succeed.
+# Waits up to 10 seconds (in the programs' time) for a command to succeed.
 wait_for() {
     local what=$1
     shift
-    for _ in $(seq 100); do
+    for _ in $(seq $((100 * factor))); do
         if "$@" > /dev/null 2>&1; then return 0; fi
         sleep 0.1
     done
@@ -109,7 +119,7 @@ photo="$work/pics/photo.qgf"
 "$write_test_qgf" "$photo" 300 200 || fail "cannot write the test image"
 
 # --- Start: a black 640 x 480 client area below the menu, the frame at the top-left corner.
-(cd "$work" && exec "$aqview") > "$work/aqview.log" 2>&1 &
+(cd "$work" && exec "${runner[@]}" "$aqview") > "$work/aqview.log" 2>&1 &
 viewer=$!
 pids+=("$viewer")
 wait_for "the main window" xdotool search --onlyvisible --name '^Amber Quill View$'
@@ -149,7 +159,7 @@ dialog() {
 
 xdotool windowactivate --sync "$window" > /dev/null 2>&1 || xdotool windowfocus --sync "$window"
 wait_for "the main window to have the focus" has_focus "$window"
-sleep 0.5  # the first frame
+pause 0.5  # the first frame
 size=$(client_size)
 [ "$size" = "640 480" ] || fail "the client area measures $size, not 640 480"
 origin=$(frame_origin)
@@ -163,12 +173,12 @@ echo "ok: Enter gives No Data"
 
 # --- File, Load File, a typed path and Enter.
 xdotool key alt+f
-sleep 0.5  # the pop-up opens
+pause 0.5  # the pop-up opens
 xdotool key l
 dialog ファイルを読み込む > /dev/null
-sleep 1  # a person reads the dialog (and the dialog its folder) before typing
+pause 1  # a person reads the dialog (and the dialog its folder) before typing
 xdotool type --delay 20 "$photo"
-sleep 0.3
+pause 0.3
 xdotool key Return
 wait_for "the title of the loaded file" title_is "(1):[1/1]|$photo"
 echo "ok: loading gives the title (1):[1/1]|$photo"
@@ -177,17 +187,17 @@ echo "ok: loading gives the title (1):[1/1]|$photo"
 wait_for "the main window to have the focus" has_focus "$window"
 xdotool key e
 dialog ファイルにセーブ > /dev/null
-sleep 0.5
+pause 0.5
 xdotool key Return
 wait_for "the saved title" title_is "$photo is saved."
 saved="$work/pics/photo.BMP"
 [ -f "$saved" ] || fail "no $saved"
-"$qgf" bmp -o "$work/reference" "$photo" || fail "qgf bmp failed"
+"${runner[@]}" "$qgf" bmp -o "$work/reference" "$photo" || fail "qgf bmp failed"
 cmp "$saved" "$work/reference/photo.BMP" || fail "the saved BMP differs from what qgf bmp writes"
 echo "ok: E and Enter save the BMP that qgf bmp writes"
 
 # --- What the window shows is the image, pixel for pixel, at the client area's origin.
-sleep 0.3
+pause 0.3
 import -window root "$work/shot.png"
 read -r x y w h < <(geometry)
 menu=$((h - 480))
@@ -198,11 +208,11 @@ echo "ok: the client area shows the image pixel for pixel"
 # --- Option, size sync: the client area takes the image's size; the corner stays.
 wait_for "the main window to have the focus" has_focus "$window"
 xdotool key alt+o
-sleep 0.5
+pause 0.5
 xdotool key 1
 width_is() { [ "$(geometry | cut -d' ' -f3)" = "$1" ]; }
 wait_for "the window sized to the image" width_is 300
-sleep 0.5
+pause 0.5
 # The image is drawn at the client area's origin: it fills the bottom 200 rows exactly
 # when the client area is 200 high.
 import -window root "$work/shot.png"
@@ -216,7 +226,7 @@ echo "ok: size sync gives a 300 x 200 client area and keeps the top-left corner"
 # --- Alt+F4 ends the program with exit code 0.
 wait_for "the main window to have the focus" has_focus "$window"
 xdotool key alt+F4
-for _ in $(seq 100); do
+for _ in $(seq $((100 * factor))); do
     kill -0 "$viewer" 2> /dev/null || break
     sleep 0.1
 done

@@ -45,6 +45,11 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
 }  // namespace
 
 const char* CommandName(Command command) {
@@ -126,8 +131,9 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, int defaultWork
                 error = "-o is given twice";
                 return ParseOutcome::UsageError;
             }
-            if (!IsDirectory(value)) {
-                error = "-o " + value + ": no such directory";
+            // A folder that is not there yet is made before the run; a file is no folder.
+            if (!IsDirectory(value) && Exists(value)) {
+                error = "-o " + value + ": not a directory";
                 return ParseOutcome::UsageError;
             }
             outputGiven = true;
@@ -164,7 +170,8 @@ std::string UsageText(int defaultWorkers) {
         "                                colour type, interlace, and \"ok\" or the error\n"
         "\n"
         "Options:\n"
-        "  -o DIR       write the outputs into DIR (default: each input's own directory)\n"
+        "  -o DIR       write the outputs into DIR, made when it is not there (default:\n"
+        "               each input's own directory)\n"
         "  -j N         convert in N worker processes (default: the number of processors,\n"
         "               here ";
     text += std::to_string(defaultWorkers);

@@ -14,6 +14,7 @@
 #include "tools/qgf/decode_commands.h"
 #include "tools/qgf/header_swap.h"
 #include "tools/qgf/job_plan.h"
+#include "tools/qgf/output_folder.h"
 #include "tools/qgf/progress_line.h"
 #include "tools/qgf/worker_pool.h"
 
@@ -76,6 +77,10 @@ int main(int argc, char** argv) {
             break;
     }
     const CommandRun run = RunOf(line.command);
+    if (!line.outputDirectory.empty() && !MakeOutputFolder(line.outputDirectory, error)) {
+        Print(STDERR_FILENO, "qgf: " + VisibleText(error) + "\n");
+        return kExitFailed;
+    }
     const std::vector<Job> jobs = PlanJobs(line.files, line.outputDirectory, run.extension);
 
     ProgressLine progress;

@@ -1,0 +1,131 @@
+// Fuzz target: any bytes through the decoder for other programs, in the byte order that
+// byte 8 of the input picks, against the viewer's loader on the same file: both show a
+// picture or neither does, and the pictures are the same. The decoder may end early with
+// the whole picture where extra data follows it; then only its picture is compared.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "files/load_graphic.h"
+#include "files/qgf_decoder.h"
+#include "fuzz/fuzz_input.h"
+#include "tests/support/recording_platform.h"
+
+namespace {
+
+// Byte 8, like byte 7, is one the loader never examines.
+constexpr size_t kLayoutOffset = 8;
+
+struct Host {
+    PixelLayout layout;
+    int calls;
+    std::vector<uint8_t> memory;
+    size_t stride;
+};
+
+// The harness's platform refuses the viewer's bitmaps beyond its limit; the host refuses
+// the same pictures, whatever its own layout.
+bool Provide(void* context, uint32_t width, uint32_t height, QgfPixels* pixels) {
+    auto* host = static_cast<Host*>(context);
+    ++host->calls;
+    const uint64_t surfaceBytes = (uint64_t{width} * 3 + 3) / 4 * 4 * height;
+    if (surfaceBytes > kFuzzMaxBitmapBytes) {
+        return false;
+    }
+    host->stride = size_t{width} * BytesPerPixel(host->layout);
+    host->memory.assign(host->stride * height, 0);
+    *pixels = {host->memory.data(), host->stride};
+    return true;
+}
+
+void* Allocate(void* /*context*/, size_t bytes) {
+    if (bytes > kFuzzMaxBlockBytes) {
+        Finding("a decoder block beyond the harness's limit");
+    }
+    return std::malloc(bytes);
+}
+
+void Release(void* /*context*/, void* block) {
+    std::free(block);
+}
+
+std::vector<uint8_t> ReadBack(const char* path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        Finding("cannot read the input file back");
+    }
+    uint8_t buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+// The viewer's pixel at (x, y) in the host's layout equals the host's.
+bool SamePixels(const Host& host, uint32_t width, uint32_t height) {
+    const uint64_t stride = SurfaceStride(&Surface);
+    const int size = BytesPerPixel(host.layout);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* shown = Surface.pixels + y * stride;
+        const uint8_t* decoded = host.memory.data() + y * host.stride;
+        for (uint32_t x = 0; x < width; ++x, shown += 3, decoded += size) {
+            const bool same = host.layout == PixelLayout::Bgr24
+                                  ? std::memcmp(shown, decoded, 3) == 0
+                                  : shown[2] == decoded[0] && shown[1] == decoded[1] &&
+                                        shown[0] == decoded[2] && (size == 3 || decoded[3] == 255);
+            if (!same) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    BeginInput();
+    const char* path = WriteInputFile(data, size);
+    const std::vector<uint8_t> bytes = ReadBack(path);
+    const int shown = LoadGraphic(TestWindow(), &Surface, path, 1);
+    CheckLoad(shown, data, size);
+
+    Host host = {size > kLayoutOffset ? static_cast<PixelLayout>(data[kLayoutOffset] % 3)
+                                      : PixelLayout::Bgr24,
+                 0,
+                 {},
+                 0};
+    const QgfAllocator allocator = {Allocate, Release, nullptr};
+    const QgfRequest request = {bytes.data(), bytes.size(), host.layout,
+                                Provide,      &host,        &allocator};
+    QgfResult result;
+    const QgfStatus status = QgfDecode(request, &result);
+    if (status != result.status ||
+        strnlen(result.message, sizeof result.message) == sizeof result.message) {
+        Finding("a result without its status or with an unterminated message");
+    }
+    if (result.bytesRead > bytes.size() || host.calls > 1) {
+        Finding("a decode that read past the file or asked twice for pixels");
+    }
+    if (result.stoppedAfterPicture && status != QgfStatus::Ok) {
+        Finding("a decode stopped after the picture without the picture");
+    }
+    if ((status == QgfStatus::Ok) != (shown == 1) && !result.stoppedAfterPicture) {
+        Finding(shown == 1 ? "the viewer shows a picture the decoder refuses"
+                           : "the decoder gives a picture the viewer refuses");
+    }
+    if (status == QgfStatus::Ok && shown == 1 &&
+        (static_cast<int32_t>(result.width) != Surface.width ||
+         static_cast<int32_t>(result.height) != Surface.height ||
+         !SamePixels(host, result.width, result.height))) {
+        Finding("the decoder's picture is not the viewer's");
+    }
+    EndInput();
+    return 0;
+}
