@@ -25,7 +25,9 @@ done
 # same, in code that memcheck follows.
 export QT_ENABLE_REGEXP_JIT=0
 
-exec valgrind --tool=memcheck --quiet --error-exitcode=99 \
+# No gdb server: its pipes would be left in TMPDIR by every program a test kills, where the
+# tests look for what a killed qgf leaves behind.
+exec valgrind --tool=memcheck --quiet --error-exitcode=99 --vgdb=no \
     --leak-check=full --errors-for-leak-kinds=definite,indirect \
     --show-leak-kinds=definite,indirect \
     --trace-children=yes --trace-children-skip='/usr/*,/bin/*,/sbin/*' \
