@@ -105,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(TextTest, AppendCutsOnlyTheAppendedPart) {
+    Recorder.codePage = kCodePageUtf8;
     Guarded g;
     CopyText(g.buffer(), 8, "abc");
     AppendText(g.buffer(), 8, "\xE3\x81\x82\xE3\x81\x82");
