@@ -11,8 +11,10 @@
 // Rewritten in place instead, as the plain writer would: a file with more than one hard
 // link, a link or other reparse point (a rename would replace the link, not the file it
 // leads to), a file whose folder takes no new file, a file whose temporary name beside it
-// would pass MAX_PATH, and a file that another program holds open without letting it be
-// replaced (the rename fails with ERROR_ACCESS_DENIED) while it still lets it be written.
+// would pass MAX_PATH, and a file that another program holds open and lets be written:
+// no file open anywhere can be replaced by a rename (it fails with ERROR_ACCESS_DENIED,
+// whatever sharing the holder allows). A holder that shares no writing refuses the save,
+// as it refuses the plain writer.
 // A device named as itself (NUL, CON) is written as it stands; a pipe never.
 #define _CRT_RAND_S
 #include <windows.h>
@@ -176,6 +178,12 @@ bool OpenExisting(WindowsOutput& out, HANDLE& target) {
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(target, &info)) {
+        return false;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        // Windows refuses to open such a file for writing, whoever asks; Wine lets root
+        // open it all the same. Refused here either way, as the plain writer is refused.
+        SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     if (info.nNumberOfLinks > 1 || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
