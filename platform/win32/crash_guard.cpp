@@ -8,15 +8,24 @@ namespace {
 
 constexpr UINT kCrashExitCode = 3;
 
-// Whether the faulting instruction lies in the program's own image (statically linked:
-// the C and C++ runtimes and libpng included). Faults inside the system's libraries are
-// left to them, since some of them catch their own on purpose.
-bool InOwnImage(const void* address) {
-    const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
+bool InImageOf(HMODULE module, const void* address) {
+    if (module == nullptr) {
+        return false;
+    }
+    const auto* base = reinterpret_cast<const unsigned char*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     const auto* at = static_cast<const unsigned char*>(address);
     return at >= base && at < base + nt->OptionalHeader.SizeOfImage;
+}
+
+// Whether the faulting instruction is the program's: in its own image (statically linked,
+// libpng and the C++ runtime included) or in the system's C runtime, whose memory and
+// string functions it calls. Faults inside the system's other libraries are left to them,
+// since some of them catch their own on purpose.
+bool IsTheProgramsCode(const void* address) {
+    return InImageOf(GetModuleHandleA(nullptr), address) ||
+           InImageOf(GetModuleHandleA("msvcrt.dll"), address);
 }
 
 bool IsFault(DWORD code) {
@@ -52,7 +61,7 @@ bool IsFault(DWORD code) {
 
 LONG CALLBACK FirstChance(EXCEPTION_POINTERS* exception) {
     const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-    if (IsFault(record->ExceptionCode) && InOwnImage(record->ExceptionAddress)) {
+    if (IsFault(record->ExceptionCode) && IsTheProgramsCode(record->ExceptionAddress)) {
         EndWithCrash(record);
     }
     return EXCEPTION_CONTINUE_SEARCH;

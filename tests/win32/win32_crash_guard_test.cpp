@@ -1,6 +1,7 @@
 // A crash ends the process with exit code 3, wherever it happens: Wine's message dispatch
 // goes on after a fault inside a window procedure or a timer's procedure, and a program
-// that then ends normally would end with 0.
+// that then ends normally would end with 0. A fault in the C runtime's functions counts
+// as the program's own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -51,10 +52,16 @@ TEST_P(CrashGuard, EndsTheProcessWithAFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, CrashGuard,
-                         ::testing::Values(CrashCase{"paint", 3}, CrashCase{"timer", 3},
-                                           CrashCase{"main", 3},
+                         ::testing::Values(CrashCase{"paint", 3}, CrashCase{"paint-runtime", 3},
+                                           CrashCase{"timer", 3}, CrashCase{"main", 3},
                                            // No crash: the program's own exit code.
                                            CrashCase{"nowhere", 0}),
-                         [](const auto& info) { return std::string(info.param.place); });
+                         [](const auto& info) {
+                             std::string name = info.param.place;
+                             for (char& c : name) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return name;
+                         });
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A program that crashes where it is told to, under the crash guard the program and the
 // test programs install: inside WM_PAINT, inside a timer's procedure, or in its main. Its
-// exit code says what the guard made of it.
+// exit code says what the guard made of it. "paint-runtime" faults in the C runtime's
+// memset, called from WM_PAINT.
 //
-//   crash_in.exe paint|timer|main|nowhere
+//   crash_in.exe paint|paint-runtime|timer|main|nowhere
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/win32/crash_guard.h"
@@ -22,6 +24,15 @@ void Fault() {
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT && std::strcmp(place, "paint") == 0) {
         Fault();
+    }
+    if (message == WM_PAINT && std::strcmp(place, "paint-runtime") == 0) {
+        // Memory that was there and is not any more; through volatile values, so that the
+        // call stays the runtime's (whose memset passes a null pointer by).
+        void* gone = VirtualAlloc(nullptr, 65536, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        VirtualFree(gone, 0, MEM_RELEASE);
+        void* volatile at = gone;
+        volatile size_t size = 64;
+        std::memset(at, 1, size);
     }
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
