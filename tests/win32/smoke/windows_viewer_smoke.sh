@@ -164,7 +164,8 @@ file_name() { "${wine_run[@]}" "$inspect" --file-name "$1" 2> /dev/null | tr -d 
 type_name() {
     local attempt
     for attempt in 1 2 3; do
-        xdotool key ctrl+a BackSpace
+        # The field emptied first: its end, then everything before it selected, then erased.
+        xdotool key End shift+Home BackSpace
         sleep 0.2
         xdotool type --delay 30 "$2"
         sleep 0.5
