@@ -10,8 +10,16 @@ BENCH_ARGS ?=
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
 
+# The Windows build (a second CMake tree with the cross toolchain) and its suites under
+# Wine, which `make test` runs after the Linux suite; WINDOWS=0 leaves them out. Of
+# CMAKE_FLAGS only warnings as errors reach it: MinGW has no sanitizers and no memcheck.
+WINDOWS ?= 1
+WINDOWS_BUILD ?= build-windows/build
+WINDOWS_CMAKE_FLAGS ?= $(filter -DAQ_WERROR=%,$(CMAKE_FLAGS))
+
 .PHONY: all deps configure build run test bench bench-profile bench-startup bench-thumbnail \
-	bench-viewer format format-check clean fuzz fuzz-ci memcheck windows-toolchain
+	bench-viewer format format-check clean fuzz fuzz-ci memcheck windows-toolchain windows \
+	windows-test
 
 all: build
 
@@ -30,6 +38,19 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
+ifneq ($(WINDOWS),0)
+	$(MAKE) windows-test
+endif
+
+# The Windows suites alone (the Linux build must be there: the smoke test runs its qgf).
+windows-test: deps
+	JOBS=$(JOBS) WINDOWS_BUILD=$(WINDOWS_BUILD) WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS)" \
+	    scripts/windows-build.sh test $(BUILD)
+
+# aqview.exe, the 32-bit Windows program, in $(WINDOWS_BUILD)/.
+windows: deps
+	JOBS=$(JOBS) WINDOWS_BUILD=$(WINDOWS_BUILD) WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS)" \
+	    scripts/windows-build.sh program
 
 # The benchmarks, never run by the tests: installs the programs they compare with, builds
 # into $(BENCH_BUILD) and prints the tables (bench/run_bench.py; BENCH_ARGS="--parts
@@ -62,7 +83,7 @@ fuzz-ci:
 # directory; CMAKE_FLAGS add to its settings. A test without a time limit of its own
 # gets ten minutes there, so that a hang ends the run.
 memcheck:
-	$(MAKE) test BUILD=build-memcheck CTEST_FLAGS="--timeout 600 $(CTEST_FLAGS)" \
+	$(MAKE) test WINDOWS=0 BUILD=build-memcheck CTEST_FLAGS="--timeout 600 $(CTEST_FLAGS)" \
 	    CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)"
 
 # The viewer's start-up against a plain Qt window, in an X server of its own

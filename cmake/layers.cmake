@@ -35,8 +35,8 @@ add_library(aqplatform INTERFACE)
 target_link_libraries(aqplatform INTERFACE aqplatformheaders "$<TARGET_PROPERTY:AQ_PLATFORM>")
 set_target_properties(aqplatform PROPERTIES AQ_FOLDER platform)
 
-# The platform that the link checks complete each library with, unless it names another.
-set(AQ_FULL_PLATFORM aqqt aqposix)
+# The platform that the link checks complete each library with, unless it names another,
+# is AQ_FULL_PLATFORM: the desktop backend and the file system of the system built for.
 
 # aq_library(NAME FOLDER SOURCES file... USES library... [PLAIN [SYSTEM_HEADERS name...]]
 #            [CHECK_PLATFORM library...])
@@ -75,6 +75,14 @@ function(aq_library name folder)
     add_executable(aq_link_check_${name} ${PROJECT_SOURCE_DIR}/cmake/link_check.cpp)
     target_link_libraries(aq_link_check_${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
     set_target_properties(aq_link_check_${name} PROPERTIES AQ_PLATFORM "${AQ_CHECK_PLATFORM}")
+endfunction()
+
+# aq_layer_rule(FOLDER folder...): the include rule of a folder whose library this build does
+# not make (the other system's backend), so that every build checks its includes all the
+# same. Such a folder may include any system header, as a backend does.
+function(aq_layer_rule folder)
+    list(JOIN ARGN " " line)
+    set_property(GLOBAL APPEND PROPERTY AQ_LAYER_LINES "${folder}: ${line}")
 endfunction()
 
 # aq_link_backend(TARGET library...): the executable runs on these platform libraries.

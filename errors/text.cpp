@@ -8,11 +8,15 @@
 
 namespace {
 
-size_t ShiftJisBoundary(const unsigned char* text, size_t limit) {
+constexpr int kCodePageSimplifiedChinese = 936;
+constexpr int kCodePageKorean = 949;
+constexpr int kCodePageTraditionalChinese = 950;
+
+size_t DoubleByteBoundary(int codePage, const unsigned char* text, size_t limit) {
     // A trail byte can look like a lead byte, so only a scan from the start tells them apart.
     size_t i = 0;
     while (i < limit) {
-        const size_t length = IsShiftJisLeadByte(text[i]) ? 2 : 1;
+        const size_t length = IsLeadByte(codePage, text[i]) ? 2 : 1;
         if (i + length > limit) {
             break;
         }
@@ -40,12 +44,29 @@ void CutAtBoundary(char* dest, size_t length) {
 
 }  // namespace
 
+bool IsLeadByte(int codePage, unsigned char c) {
+    switch (codePage) {
+        case kCodePageShiftJis:
+            return IsShiftJisLeadByte(c);
+        case kCodePageSimplifiedChinese:
+        case kCodePageKorean:
+        case kCodePageTraditionalChinese:
+            return c >= 0x81 && c <= 0xFE;
+        default:
+            return false;
+    }
+}
+
 size_t CharBoundary(const char* text, size_t limit) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    if (ActiveCodePage() == kCodePageShiftJis) {
-        return ShiftJisBoundary(bytes, limit);
+    const int codePage = ActiveCodePage();
+    if (codePage == kCodePageUtf8) {
+        return Utf8Boundary(bytes, limit);
     }
-    return Utf8Boundary(bytes, limit);
+    if (IsLeadByte(codePage, 0x81)) {
+        return DoubleByteBoundary(codePage, bytes, limit);
+    }
+    return limit;  // a single-byte page: any cut falls between two characters
 }
 
 void CopyText(char* dest, size_t size, const char* src) {

@@ -7,10 +7,11 @@
 
 namespace {
 
-// Bytes of the character at `at`. Only code page 932 has characters whose later bytes can
-// look like a separator; in UTF-8 every byte of a multibyte character is above 0x7F.
-size_t CharLength(const char* at, bool shiftJis) {
-    if (shiftJis && IsShiftJisLeadByte(static_cast<unsigned char>(at[0])) && at[1] != '\0') {
+// Bytes of the character at `at`. Only the double-byte pages have characters whose later
+// bytes can look like a separator or a dot; in UTF-8 every byte of a multibyte character
+// is above 0x7F, and in a single-byte page every byte is a character.
+size_t CharLength(const char* at, int codePage) {
+    if (IsLeadByte(codePage, static_cast<unsigned char>(at[0])) && at[1] != '\0') {
         return 2;
     }
     return 1;
@@ -35,13 +36,13 @@ bool CopyPart(char* dest, const char* begin, const char* end) {
 }  // namespace
 
 bool SplitPath(const char* path, PathParts* parts) {
-    const bool shiftJis = ActiveCodePage() == kCodePageShiftJis;
+    const int codePage = ActiveCodePage();
     const PathSyntax syntax = ActivePathSyntax();
     const char* end = path + std::strlen(path);
 
     const char* afterDrive = path;
     if (syntax == PathSyntax::Windows && path[0] != '\0') {
-        const char* second = path + CharLength(path, shiftJis);
+        const char* second = path + CharLength(path, codePage);
         if (*second == ':') {
             afterDrive = second + 1;
         }
@@ -50,7 +51,7 @@ bool SplitPath(const char* path, PathParts* parts) {
     // One pass over the characters: the last separator, and the last dot behind it.
     const char* afterDirectory = afterDrive;
     const char* dot = nullptr;
-    for (const char* at = afterDrive; *at != '\0'; at += CharLength(at, shiftJis)) {
+    for (const char* at = afterDrive; *at != '\0'; at += CharLength(at, codePage)) {
         if (IsSeparator(*at, syntax)) {
             afterDirectory = at + 1;
             dot = nullptr;

@@ -1,12 +1,12 @@
 #include "queue/file_queue.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "tests/support/text_cut.h"
+#include "tests/support/test_system.h"
 #include "tests/support/viewer_fixture.h"
 
 namespace {
@@ -121,17 +121,19 @@ TEST_F(QueueTest, TheSamePathTwiceIsShownTwice) {
 
 // The status line holds 255 bytes; a longer one ends on a whole character.
 TEST_F(QueueTest, ALongStatusLineIsCutAtACharacterBoundary) {
-    // A file that loads, in a directory whose name fills most of the line with kanji.
-    std::string kanji;
-    for (int i = 0; i < 70; ++i) {
-        kanji += "\xE5\x86\x99";
+    // A file that loads, in a directory whose name fills most of the line with kana, as
+    // long as the system's file calls take.
+    const size_t longest = std::min<size_t>(kLongestSystemPath, 460);
+    std::string kana;
+    while (dir.path().size() + 2 * (kana.size() + kSystemKana.size()) + 6 <= longest) {
+        kana += kSystemKana;
     }
-    ASSERT_EQ(mkdir(dir.File(kanji).c_str(), 0700), 0);
-    const std::string path = Qgf(kanji + "/" + kanji + ".qgf");
+    ASSERT_TRUE(MakeFolder(dir.File(kana)));
+    const std::string path = Qgf(kana + "/" + kana + ".qgf");
     Drop({path});
     const std::string full = "(1):[1/1]|" + path;
     ASSERT_GT(full.size(), 255u);
-    EXPECT_EQ(Title(), CutUtf8(full, 255));
+    EXPECT_EQ(Title(), CutInSystemCodePage(full, 255));
     EXPECT_GE(Title().size(), 253u);
 
     // A file that fails, in code page 932: the cut falls after a whole double-byte character.

@@ -31,6 +31,8 @@ struct SizeCase {
     uint32_t width;
     uint32_t height;
     const char* decoderLines;  // '|' between lines; none: the bitmap's box
+    // A row this wide does not fit a 32-bit address space, which libpng says first there.
+    bool tooWideFor32Bits = false;
 };
 
 void PrintTo(const SizeCase& c, std::ostream* os) {
@@ -45,7 +47,11 @@ TEST_P(HostileSize, IsRefusedAtOnceInOneBoxWithoutALargeAllocation) {
     Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 2, 2));
     SetImageSize(qgf, c.width, c.height);
     EXPECT_EQ(Load(qgf), 0);
-    EXPECT_EQ(BoxTexts(), c.decoderLines != nullptr ? DecoderBox(c.decoderLines) : kNoBitmap);
+    std::string lines = c.decoderLines != nullptr ? c.decoderLines : "";
+    if (c.tooWideFor32Bits && sizeof(size_t) == 4) {
+        lines = "Image width is too large for this architecture|" + lines;
+    }
+    EXPECT_EQ(BoxTexts(), c.decoderLines != nullptr ? DecoderBox(lines) : kNoBitmap);
     EXPECT_LE(heap.Largest(), kLargestRow);
     EXPECT_EQ(heap.LiveBlocks(), 0u);
     EXPECT_EQ(Recorder.liveBitmaps, 0);
@@ -62,12 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"heightOverLibpngLimit", 1, kLimit + 1,
                  "Image height exceeds user limit in IHDR|Invalid IHDR data"},
         SizeCase{"widthLargestPngAllows", 0x7FFFFFFF, 1,
-                 "Image width exceeds user limit in IHDR|Invalid IHDR data"},
+                 "Image width exceeds user limit in IHDR|Invalid IHDR data", true},
         SizeCase{"widthBeyond31Bits", 0x80000000, 1, "PNG unsigned integer out of range"},
         SizeCase{"heightAllOnes", 1, 0xFFFFFFFF, "PNG unsigned integer out of range"},
         // 1431655766 x 3 is just over 2^32: a 32-bit row size would wrap to 2.
         SizeCase{"widthTimes3Wraps32Bits", 1431655766, 1,
-                 "Image width exceeds user limit in IHDR|Invalid IHDR data"},
+                 "Image width exceeds user limit in IHDR|Invalid IHDR data", true},
         // Within libpng's limits, beyond the bitmap's: refused by the bitmap's creation.
         SizeCase{"bothAtLibpngLimit", kLimit, kLimit, nullptr},
         // Rows of 2^20 bytes (349525 x 3, padded); 2048 of them are exactly 2^31 bytes.

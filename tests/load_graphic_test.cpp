@@ -1,8 +1,6 @@
 #include "files/load_graphic.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -149,25 +147,6 @@ TEST_F(LoadTest, WarningsOfALoadedPictureComeInOneBoxAfterIt) {
     ASSERT_FALSE(Recorder.calls.empty());
     EXPECT_EQ(Recorder.calls.back(), "ShowMessageBox");
     EXPECT_EQ(Surface.width, 5);
-}
-
-// Only a regular file holds an image. Anything else fails as a file that cannot be opened,
-// at once: a FIFO with no writer must not hold the viewer until one comes (the alarm turns
-// such a hang into a failure), and a folder or a device must not reach the read or the
-// memory box.
-TEST_F(LoadTest, WhatIsNotARegularFileFailsAtOnceAsAFileThatCannotBeOpened) {
-    const std::string fifo = dir.File("pipe.qgf");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string fifoLink = dir.File("link.qgf");
-    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
-    alarm(20);
-    for (const std::string& path : {dir.path(), fifo, fifoLink, std::string("/dev/zero")}) {
-        Recorder.boxes.clear();
-        EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0) << path;
-        EXPECT_EQ(BoxTexts(), "File Not Found : at open read file [" + path + "]");
-        EXPECT_EQ(Surface.bitsPerPixel, 0);
-    }
-    alarm(0);
 }
 
 // A load that ends in an error shows its message whole, however many warnings came first

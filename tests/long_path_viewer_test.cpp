@@ -2,17 +2,17 @@
 // drop into OpenPath, the status line, the boxes, and the save names. Each ends on a whole
 // character where its buffer ends; the sanitizer build watches that nothing goes past one.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "queue/path_buffers.h"
-#include "tests/support/text_cut.h"
+#include "tests/support/test_system.h"
 #include "tests/support/viewer_fixture.h"
 
 namespace {
 
-const std::string kA = "\xE3\x81\x82";  // "あ": three bytes of UTF-8
+const std::string kA = kSystemKana;  // "あ" in the system's code page: two or three bytes
 
 std::string Repeat(const std::string& text, int times) {
     std::string result;
@@ -25,32 +25,37 @@ std::string Repeat(const std::string& text, int times) {
 class LongPathViewerTest : public ViewerTest {};
 
 TEST_F(LongPathViewerTest, ADropOfTheLongestPathFailsWithCutTexts) {
-    const std::string path = "/" + Repeat(kA, 346);  // 1039 bytes: all that OpenPath holds
+    // 1039 bytes: all that OpenPath holds
+    const std::string path = "/" + Repeat(kA, static_cast<int>(1038 / kA.size()));
     ASSERT_EQ(path.size(), 1039u);
     Drop({path});
     EXPECT_EQ(std::string(OpenPath), path);
     ASSERT_EQ(Recorder.boxes.size(), 1u);
     EXPECT_EQ(Recorder.boxes[0].text,
-              "File Not Found : at " + CutUtf8("open read file [" + path + "]", 1023));
-    EXPECT_EQ(Title(), CutUtf8("Error|" + path, 255));
+              "File Not Found : at " + CutInSystemCodePage("open read file [" + path + "]", 1023));
+    EXPECT_EQ(Title(), CutInSystemCodePage("Error|" + path, 255));
 }
 
 TEST_F(LongPathViewerTest, ALongShownPathGivesACutTitleAndSavesBesideIt) {
-    // Four directories of 66 kana each (198 bytes) and a file name of as many: a path of
-    // about a thousand bytes that exists.
+    // Directories of 33 kana each and a file name of up to 66 (within the 255 bytes of a
+    // name): a path that exists, of about a thousand bytes, or as long as the system's
+    // file calls take one.
+    const size_t longest = std::min<size_t>(kLongestSystemPath, 1030);
+    const std::string component = Repeat(kA, 33);
     std::string directory = dir.path();
-    for (int i = 0; i < 4; ++i) {
-        directory += "/" + Repeat(kA, 66);
-        ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    while (directory.size() + 2 * (1 + component.size()) + 4 <= longest) {
+        directory += "/" + component;
+        ASSERT_TRUE(MakeFolder(directory));
     }
-    const std::string base = Repeat(kA, 66);
+    const size_t fit = (longest - directory.size() - 1 - 4) / kA.size();
+    const std::string base = Repeat(kA, static_cast<int>(std::min<size_t>(fit, 66)));
     const std::string shown = directory + "/" + base + ".qgf";
     WriteBytes(shown, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 3)));
-    ASSERT_GT(shown.size(), 900u);
+    ASSERT_GT(("(1):[1/1]|" + shown).size(), 255u) << "the title would not be cut";
 
     Drop({shown});
-    EXPECT_TRUE(Recorder.boxes.empty());
-    EXPECT_EQ(Title(), CutUtf8("(1):[1/1]|" + shown, 255));
+    EXPECT_TRUE(Recorder.boxes.empty()) << BoxTexts();
+    EXPECT_EQ(Title(), CutInSystemCodePage("(1):[1/1]|" + shown, 255));
 
     // The first save proposes the shown file's own folder, whole, and saves there.
     Recorder.dialogAnswers = {{true, ""}};
@@ -60,7 +65,7 @@ TEST_F(LongPathViewerTest, ALongShownPathGivesACutTitleAndSavesBesideIt) {
     EXPECT_EQ(Recorder.dialogs[0].proposed, proposed);
     EXPECT_TRUE(Recorder.boxes.empty());
     EXPECT_EQ(ReadBytes(proposed).size(), 54u + 12 * 3);
-    EXPECT_EQ(Title(), CutUtf8(shown + " is saved.", 1023));  // made in MessageText
+    EXPECT_EQ(Title(), CutInSystemCodePage(shown + " is saved.", 1023));  // made in MessageText
 }
 
 // A save location so deep that the shown file's name no longer fits behind it: the save is
@@ -82,8 +87,9 @@ TEST_F(LongPathViewerTest, ASaveNameThatWouldNotFitIsRefusedAndNothingIsWritten)
     for (const uint32_t command : {kCommandQuickSave, kCommandSave}) {
         Command(command);
         ASSERT_EQ(Recorder.boxes.size(), 1u) << command;
-        EXPECT_EQ(Recorder.boxes[0].text,
-                  "Error : " + CutUtf8("path too long [" + folder + "quite-long.BMP]", 1023));
+        EXPECT_EQ(
+            Recorder.boxes[0].text,
+            "Error : " + CutInSystemCodePage("path too long [" + folder + "quite-long.BMP]", 1023));
         EXPECT_EQ(Recorder.dialogs.size(), 1u) << "no dialog proposes a cut name";
         EXPECT_EQ(std::string(SavePath), folder + "x.bmp");
         EXPECT_EQ(Title(), title);
@@ -113,14 +119,15 @@ TEST_P(ChosenPathTooLong, IsRefusedWithItsBoxAndNothingIsChosen) {
     Drop({shown});
     const std::string title = Title();
     Recorder.boxes.clear();
-    const std::string chosen = "/" + Repeat(kA, 346) + "x.name";  // 1046 bytes
+    const std::string chosen = "/" + Repeat(kA, static_cast<int>(1038 / kA.size())) + "x.name";
     Recorder.dialogAnswers = {{true, chosen}};
     Command(GetParam().command);
     ASSERT_EQ(Recorder.dialogs.size(), 1u);
     const std::string proposed = Recorder.dialogs[0].proposed;
     ASSERT_EQ(Recorder.boxes.size(), 1u);
     EXPECT_EQ(Recorder.boxes[0].text,
-              "Error : " + CutUtf8("path too long [" + CutUtf8(chosen, 1039) + "]", 1023));
+              "Error : " + CutInSystemCodePage(
+                               "path too long [" + CutInSystemCodePage(chosen, 1039) + "]", 1023));
     const std::string buffer = GetParam().command == kCommandSave ? SavePath : OpenPath;
     EXPECT_EQ(buffer, proposed);
     EXPECT_EQ(Title(), title);

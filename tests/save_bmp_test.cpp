@@ -1,19 +1,12 @@
 #include "files/save_bmp.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
-#include <csignal>
-#include <filesystem>
 #include <string>
 
 #include "files/load_graphic.h"
 #include "platform/file_system.h"
-#include "tests/support/child_process.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -166,19 +159,6 @@ TEST_F(SaveTest, EmptySurfaceWritesNothingAndShowsNothing) {
     EXPECT_TRUE(Recorder.boxes.empty());
 }
 
-TEST_F(SaveTest, ReplacesAnExistingFileKeepingItsPermissions) {
-    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 2, 2, 24, 1), 1);
-    const std::string path = dir.File("old.bmp");
-    WriteBytes(path, Bytes(5000, 'o'));
-    chmod(path.c_str(), 0640);
-    ASSERT_EQ(Save(path), 1);
-    EXPECT_EQ(ReadBytes(path).size(), 54u + 16);
-    struct stat info;
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"old.bmp"});
-}
-
 struct OpenFailureCase {
     const char* name;
     std::string (*path)(const TempDir&);
@@ -192,7 +172,7 @@ class SaveOpenFailure : public SaveTest, public ::testing::WithParamInterface<Op
 
 TEST_P(SaveOpenFailure, ShowsTheNotFoundBoxAndLeavesNothing) {
     ASSERT_EQ(ZBmake(TestWindow(), &Surface, 2, 2, 24, 1), 1);
-    mkdir(dir.File("folder").c_str(), 0755);
+    ASSERT_TRUE(MakeFolder(dir.File("folder")));
     const std::string path = GetParam().path(dir);
     EXPECT_EQ(Save(path), 0);
     EXPECT_EQ(BoxTexts(), "File Not Found : at open write file [" + path + "]");
@@ -205,103 +185,6 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailureCase{"missingDirectory", [](const TempDir& d) { return d.File("no/x.bmp"); }},
         OpenFailureCase{"targetIsADirectory", [](const TempDir& d) { return d.File("folder"); }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(SaveTest, WriteToAFullDeviceShowsTheWriteBox) {
-    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 64, 64, 24, 1), 1);
-    EXPECT_EQ(Save("/dev/full"), 0);
-    EXPECT_EQ(BoxTexts(), "File Write Error : at write file [/dev/full]");
-    EXPECT_EQ(Surface.header.biHeight, -64);
-}
-
-// A directory the process may not write in, with a file it may not write either. Permissions
-// do not stop root, so as root the save runs in a child that has given up root.
-TEST_F(SaveTest, ReadOnlyDirectoryShowsTheOpenBoxAndKeepsThePreviousFile) {
-    const std::string folder = dir.File("readonly");
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    const std::string path = folder + "/keep.bmp";
-    const Bytes previous(700, 'p');
-    WriteBytes(path, previous);
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);  // a writable file would be saved in place
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    const ChildOutcome outcome = InChild([&]() -> std::string {
-        if (!BecomeUnprivileged()) {
-            return SkipVerdict("cannot become an ordinary user");
-        }
-        // Only a directory that really refuses a new file tells anything.
-        const std::string probe = folder + "/probe";
-        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) {
-            close(fd);
-            unlink(probe.c_str());
-            return SkipVerdict("no way to make a directory read-only for this process here");
-        }
-        ZBmake(TestWindow(), &Surface, 10, 10, 24, 1);
-        const int result = Save(path);
-        const std::string expected = "File Not Found : at open write file [" + path + "]";
-        return result == 0 && BoxTexts() == expected ? "" : "boxes \"" + BoxTexts() + "\"";
-    });
-    chmod(folder.c_str(), 0755);
-    if (outcome.Skipped()) {
-        GTEST_SKIP() << outcome.verdict;
-    }
-    EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
-    EXPECT_EQ(ReadBytes(path), previous);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"keep.bmp"});
-}
-
-struct LimitCase {
-    const char* name;
-    int bits;
-    bool ignoreSignal;
-};
-
-void PrintTo(const LimitCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SaveFileSizeLimit : public SaveTest, public ::testing::WithParamInterface<LimitCase> {};
-
-// A disk that fills part way, made with a file size limit in a child process. A program
-// that ignores SIGXFSZ, as every program here does at start, sees the write fail with its
-// box, and the previous file stays as it was, with nothing beside it; one that does not
-// is ended by the system at the write that crosses the limit.
-TEST_P(SaveFileSizeLimit, ReachedPartWay) {
-    const LimitCase& c = GetParam();
-    const std::string path = dir.File("keep.bmp");
-    const Bytes previous(3000, 'p');
-    WriteBytes(path, previous);
-    const ChildOutcome outcome = InChild([&]() -> std::string {
-        if (c.ignoreSignal) {
-            IgnoreFileSizeSignal();
-        } else {
-            signal(SIGXFSZ, SIG_DFL);
-        }
-        const rlimit limit = {1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        ZBmake(TestWindow(), &Surface, 100, 100, c.bits, 1);
-        const int result = Save(path);
-        const std::string expected = "File Write Error : at write file [" + path + "]";
-        return result == 0 && BoxTexts() == expected ? "" : "boxes \"" + BoxTexts() + "\"";
-    });
-    if (c.ignoreSignal) {
-        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
-        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bmp"});
-    } else {
-        EXPECT_EQ(outcome.signal, SIGXFSZ) << outcome.Describe();
-    }
-    EXPECT_EQ(ReadBytes(path), previous);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SaveFileSizeLimit,
-                         ::testing::Values(LimitCase{"bits24", 24, true},
-                                           LimitCase{"bits16", 16, true},
-                                           LimitCase{"signalNotIgnored", 24, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

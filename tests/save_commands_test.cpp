@@ -1,7 +1,6 @@
 #include "queue/save_commands.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -77,7 +76,7 @@ TEST_F(SaveCommandTest, ACancelledDialogKeepsItsProposalForTheNextQuickSave) {
 }
 
 TEST_F(SaveCommandTest, QuickSaveUsesOnlyTheDirectoryOfTheConfirmedName) {
-    ASSERT_EQ(mkdir(dir.File("out").c_str(), 0700), 0);
+    ASSERT_TRUE(MakeFolder(dir.File("out")));
     Drop({Qgf("first.qgf")});
     Recorder.dialogAnswers = {{true, dir.File("out/x.bmp")}};
     Command(kCommandSave);

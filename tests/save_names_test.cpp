@@ -48,6 +48,8 @@ constexpr PathSyntax kPosix = PathSyntax::Posix;
 constexpr PathSyntax kWindows = PathSyntax::Windows;
 constexpr int kUtf8 = kCodePageUtf8;
 constexpr int kSjis = kCodePageShiftJis;
+constexpr int kWestern = 1252;
+constexpr int kGbk = 936;
 
 // "\x95\x5C" and "\x83\x5C" are kanji and katakana of code page 932 whose second byte is a
 // backslash; "\xE5\x86\x99" is a UTF-8 kanji, none of whose bytes is below 0x80.
@@ -84,7 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"sjisLeadBeforeColonIsNoDrive", kWindows, kSjis, "\x95:a", "", "", "\x95:a", ""},
         // The same bytes read as UTF-8: every 0x5C is a separator.
         SplitCase{"utf8ReadsTheSameBytesBytewise", kWindows, kUtf8, "D:\\pics\\\x95\x5Cname.QGF",
-                  "D:", "\\pics\\\x95\\", "name", ".QGF"}),
+                  "D:", "\\pics\\\x95\\", "name", ".QGF"},
+        // In a single-byte page every byte is a character: 0x95 is a letter, and the
+        // backslash after it separates.
+        SplitCase{"westernEveryByteACharacter", kWindows, kWestern, "D:\\pics\\\x95\x5Cname.QGF",
+                  "D:", "\\pics\\\x95\\", "name", ".QGF"},
+        // The other double-byte pages have trail bytes of 0x5C too: "\x81\x5C" is a
+        // character of code page 936.
+        SplitCase{"gbkTrailBackslashInName", kWindows, kGbk, "C:\\d\\\x81\x5C.QGF", "C:", "\\d\\",
+                  "\x81\x5C", ".QGF"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PathSplit, KeepsEveryPartOfAPathBufferWhole) {

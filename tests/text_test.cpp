@@ -87,7 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                 4, "a\x95\x5C"},
         // Trail bytes that look like lead bytes: only a scan from the start tells.
         CutCase{"sjis trail like lead", kCodePageShiftJis, "\x95\x95\x95\x95\x95", 4, "\x95\x95"},
-        CutCase{"sjis kana single", kCodePageShiftJis, "\xB1\xB2\xB3\xB4", 3, "\xB1\xB2"}),
+        CutCase{"sjis kana single", kCodePageShiftJis, "\xB1\xB2\xB3\xB4", 3, "\xB1\xB2"},
+        // Another double-byte page: 936 has lead bytes up to 0xFE, which 932 has not.
+        CutCase{"gbk lead at end", 936, "ab\xFE\xA1", 4, "ab"},
+        // In a single-byte page every byte is a character, also those that would begin a
+        // UTF-8 or a Shift-JIS character: the cut falls at the limit.
+        CutCase{"western every byte", 1252, "caf\xE9\xE3\x81\x82", 6, "caf\xE9\xE3"},
+        CutCase{"western like sjis lead", 1252, "ab\x95\x5C", 4, "ab\x95"}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name) {
@@ -99,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(TextTest, AppendCutsOnlyTheAppendedPart) {
+    Recorder.codePage = kCodePageUtf8;
     Guarded g;
     CopyText(g.buffer(), 8, "abc");
     AppendText(g.buffer(), 8, "\xE3\x81\x82\xE3\x81\x82");

@@ -11,28 +11,25 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
 
 #include "platform/file_system.h"
 #include "platform/posix/gathered_write.h"
+#include "platform/temporary_file_name.h"
 
 namespace {
-
-// ".aqview-", a pid of up to 20 digits, "-XXXXXX", ".tmp" and the terminating zero.
-constexpr size_t kTemporaryNameLength = 8 + 20 + 7 + 4 + 1;
 
 // What an open output holds, in the room its OutputFile keeps for it.
 struct PosixOutput {
     int fd = -1;      // where the bytes go: the temporary file, or the target itself
     int folder = -1;  // the folder that holds the target (a path-only descriptor)
     int target = -1;  // the target open for writing, for a rewrite in place when renaming fails
-    char name[NAME_MAX + 1] = {};               // the target's name in `folder`
-    char temporary[kTemporaryNameLength] = {};  // its name in `folder`; empty: in place
-    bool replaces = false;                      // the temporary file takes the place of a file
-    uid_t owner = 0;                            // the replaced file's, given to the new one
+    char name[NAME_MAX + 1] = {};             // the target's name in `folder`
+    char temporary[kTemporaryNameSize] = {};  // its name in `folder`; empty: in place
+    bool replaces = false;                    // the temporary file takes the place of a file
+    uid_t owner = 0;                          // the replaced file's, given to the new one
     gid_t group = 0;
     mode_t mode = 0;
     iovec pending[256];
@@ -44,12 +41,6 @@ static_assert(alignof(PosixOutput) <= alignof(std::max_align_t));
 PosixOutput& StateOf(OutputFile& file) {
     return *std::launder(reinterpret_cast<PosixOutput*>(file.state));
 }
-
-constexpr char kPrefix[] = ".aqview-";
-constexpr char kSuffix[] = ".tmp";
-constexpr size_t kRandomLength = 6;
-static_assert(kTemporaryNameLength ==
-              (sizeof kPrefix - 1) + 20 + 1 + kRandomLength + (sizeof kSuffix - 1) + 1);
 
 // The kernel gives up after as many links in a row.
 constexpr int kMaxLinks = 40;
@@ -185,7 +176,7 @@ bool Land(const char* path, Landing& landing) {
 void RandomLetters(char* at) {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    uint8_t bytes[kRandomLength];
+    uint8_t bytes[kTemporaryRandomLength];
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         static unsigned count = 0;
         timespec now = {};
@@ -196,7 +187,7 @@ void RandomLetters(char* at) {
             mix = mix * 6364136223846793005u + 1442695040888963407u;
         }
     }
-    for (size_t i = 0; i < kRandomLength; ++i) {
+    for (size_t i = 0; i < kTemporaryRandomLength; ++i) {
         at[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
     }
 }
@@ -205,12 +196,11 @@ void RandomLetters(char* at) {
 // another starts readable by the user alone and takes the old file's bits at the end; a
 // new file gets the bits a plain open would give it (umask, a folder's default ACL).
 bool CreateTemporary(PosixOutput& out, mode_t mode) {
-    char name[kTemporaryNameLength];
-    const int head =
-        std::snprintf(name, sizeof name, "%s%ld-", kPrefix, static_cast<long>(getpid()));
+    char name[kTemporaryNameSize];
     for (int attempt = 0; attempt < 100; ++attempt) {
-        RandomLetters(name + head);
-        std::strcpy(name + head + kRandomLength, kSuffix);
+        char letters[kTemporaryRandomLength];
+        RandomLetters(letters);
+        MakeTemporaryName(name, static_cast<long>(getpid()), letters);
         out.fd = openat(out.folder, name, kCreateFlags, mode);
         if (out.fd >= 0) {
             std::strcpy(out.temporary, name);
@@ -436,31 +426,6 @@ void AbandonOutput(OutputFile& file) {
     }
 }
 
-// Plain comparisons only, without formatting: a worker's supervisor may call this from a
-// signal handler.
 bool IsTemporaryFileOf(const char* fileName, long pid) {
-    if (pid < 0 || std::strncmp(fileName, kPrefix, sizeof kPrefix - 1) != 0) {
-        return false;
-    }
-    const char* at = fileName + sizeof kPrefix - 1;
-    char digits[20];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + pid % 10);
-        pid /= 10;
-    } while (pid > 0);
-    while (count > 0) {
-        if (*at++ != digits[--count]) {
-            return false;
-        }
-    }
-    if (*at++ != '-') {
-        return false;
-    }
-    for (size_t i = 0; i < kRandomLength; ++i) {
-        if (at[i] == '\0') {
-            return false;
-        }
-    }
-    return std::strcmp(at + kRandomLength, kSuffix) == 0;
+    return MatchesTemporaryName(fileName, pid);
 }

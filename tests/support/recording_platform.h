@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "platform/platform_window.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/test_system.h"
 
 struct RecordedBox {
     WindowHandle owner;
@@ -102,8 +103,8 @@ struct RecordingPlatform {
     // process that dies in its report would leave) at that moment.
     void (*whileBoxIsOpen)() = nullptr;
     std::vector<std::string> calls;
-    int codePage = kCodePageUtf8;
-    PathSyntax pathSyntax = PathSyntax::Posix;
+    int codePage = kSystemCodePage;
+    PathSyntax pathSyntax = kSystemPathSyntax;
     FailStep failNext = FailStep::None;  // fails the next bitmap creation at this step
     uint64_t maxBitmapBytes = kMaxBitmapBytes;
     uint64_t lastBitmapRequest = 0;  // pixel bytes of the last bitmap asked for, made or not

@@ -23,3 +23,6 @@ class TempDir {
 
 void WriteBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadBytes(const std::string& path);
+
+// Makes the folder (its parent must exist), open to this user alone; false when it cannot.
+bool MakeFolder(const std::string& path);

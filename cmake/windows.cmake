@@ -1,0 +1,73 @@
+# What the Windows build makes, beside the core that every build makes: the file system on
+# Windows, the win32 backend, the program's resources and aqview.exe. Read by
+# CMakeLists.txt when it cross-builds for Windows (cmake/mingw-i686.cmake).
+
+# The file system through the C runtime and KERNEL32, on ANSI paths.
+aq_library(aqwindowsfiles platform/windows_files
+    SOURCES
+        platform/windows_files/windows_errors.cpp
+        platform/windows_files/windows_files.cpp
+        platform/windows_files/windows_output_file.cpp
+    USES aqplatformheaders)
+
+# The native desktop: USER32, GDI32, SHELL32 and COMDLG32, with the A calls. It builds its
+# menu and icon from nothing of resources/ at run time (the resource compiler made them
+# from it, below), but its resource writer reads that folder.
+aq_library(aqwin32 platform/win32
+    SOURCES
+        platform/win32/win32_dialogs.cpp
+        platform/win32/win32_drawing.cpp
+        platform/win32/win32_drop.cpp
+        platform/win32/win32_message_loop.cpp
+        platform/win32/win32_paint.cpp
+        platform/win32/win32_program.cpp
+        platform/win32/win32_text.cpp
+        platform/win32/win32_window.cpp
+    USES aqresources aqplatformheaders user32 gdi32 shell32 comdlg32)
+
+# What ends a crashed process with a failure, for the program and the test programs.
+aq_library(aqwin32crashguard platform/win32
+    SOURCES platform/win32/crash_guard.cpp
+    USES aqplatformheaders)
+
+# The resources: the menu "FirstMenu" and the icon "FirstIco", written from the one
+# description in resources/ by a program of the build machine's own compiler, so that
+# the texts stay UTF-8 until the resource compiler makes UTF-16 of them.
+find_program(AQ_HOST_CXX NAMES c++ g++ REQUIRED)
+set(AQ_RESOURCE_DIR ${PROJECT_BINARY_DIR}/resources)
+set(AQ_RESOURCE_WRITER ${AQ_RESOURCE_DIR}/write_resources)
+set(AQ_HOST_FLAGS -std=c++20 -O1 -Wall -Wextra)
+if(AQ_WERROR)
+    list(APPEND AQ_HOST_FLAGS -Werror)
+endif()
+set(AQ_RESOURCE_SOURCES
+    ${PROJECT_SOURCE_DIR}/platform/win32/write_resources.cpp
+    ${PROJECT_SOURCE_DIR}/resources/menu_resource.cpp
+    ${PROJECT_SOURCE_DIR}/resources/icon_resource.cpp)
+add_custom_command(OUTPUT ${AQ_RESOURCE_WRITER}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${AQ_RESOURCE_DIR}
+    COMMAND ${AQ_HOST_CXX} ${AQ_HOST_FLAGS} -I${PROJECT_SOURCE_DIR} ${AQ_RESOURCE_SOURCES}
+            -o ${AQ_RESOURCE_WRITER}
+    DEPENDS ${AQ_RESOURCE_SOURCES}
+        ${PROJECT_SOURCE_DIR}/resources/menu_resource.h
+        ${PROJECT_SOURCE_DIR}/resources/icon_resource.h
+        ${PROJECT_SOURCE_DIR}/resources/commands.h
+        ${PROJECT_SOURCE_DIR}/platform/platform.h
+    COMMENT "Building the resource writer for the build machine"
+    VERBATIM)
+set(AQ_RESOURCE_SCRIPT ${AQ_RESOURCE_DIR}/aqview.rc)
+add_custom_command(OUTPUT ${AQ_RESOURCE_SCRIPT} ${AQ_RESOURCE_DIR}/FirstIco.ico
+    COMMAND ${AQ_RESOURCE_WRITER} ${AQ_RESOURCE_SCRIPT} ${AQ_RESOURCE_DIR}/FirstIco.ico
+    DEPENDS ${AQ_RESOURCE_WRITER}
+    COMMENT "Writing the menu FirstMenu and the icon FirstIco"
+    VERBATIM)
+add_library(aqwin32resources OBJECT ${AQ_RESOURCE_SCRIPT})
+target_include_directories(aqwin32resources PRIVATE ${AQ_RESOURCE_DIR})
+set_source_files_properties(${AQ_RESOURCE_SCRIPT} PROPERTIES
+    OBJECT_DEPENDS ${AQ_RESOURCE_DIR}/FirstIco.ico)
+
+# The viewer: a GUI program (no console), linked statically, stripped.
+add_executable(aqview WIN32 platform/win32/win32_main.cpp)
+target_link_libraries(aqview PRIVATE aqcore aqwin32resources aqwin32crashguard)
+aq_link_backend(aqview aqwin32 aqwindowsfiles)
+target_link_options(aqview PRIVATE -s)

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The Windows build: `make windows` (aqview.exe) and the Windows part of `make test` (the
+# suites under Wine). Installs what is missing first (scripts/windows-toolchain.sh), then
+# configures the second CMake tree with the cross toolchain and builds it.
+#
+#   scripts/windows-build.sh program          builds aqview.exe and says its size
+#   scripts/windows-build.sh test LINUX_BUILD  builds everything and runs the suites under
+#                                             Wine; the smoke test compares with LINUX_BUILD's
+#                                             qgf
+#
+# JOBS (default: the processors), WINDOWS_BUILD (default: build-windows/build) and
+# WINDOWS_CMAKE_FLAGS (added to the configuration, such as -DAQ_WERROR=ON) from the
+# environment. Where Wine cannot be installed the suites are skipped with one line, and
+# the status is 0.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-}
+linux_build=${2:-}
+case "$mode" in
+program) ;;
+test)
+    if [ -z "$linux_build" ]; then
+        echo "usage: $0 program | test LINUX_BUILD" >&2
+        exit 2
+    fi
+    ;;
+*)
+    echo "usage: $0 program | test LINUX_BUILD" >&2
+    exit 2
+    ;;
+esac
+jobs=${JOBS:-$(nproc)}
+build=${WINDOWS_BUILD:-build-windows/build}
+
+wine_status=0
+JOBS=$jobs scripts/windows-toolchain.sh || wine_status=$?
+if [ "$wine_status" -ne 0 ] && [ "$wine_status" -ne 77 ]; then
+    echo "the Windows toolchain could not be prepared" >&2
+    exit "$wine_status"
+fi
+
+configure=(-S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+if [ -n "$linux_build" ]; then
+    configure+=(-DAQ_LINUX_BUILD="$(cd "$linux_build" && pwd)")
+fi
+# shellcheck disable=SC2086 # the flags are words of their own
+cmake "${configure[@]}" ${WINDOWS_CMAKE_FLAGS:-} > /dev/null
+
+if [ "$mode" = program ]; then
+    cmake --build "$build" -j "$jobs" --target aqview
+    echo "$build/aqview.exe: $(stat -c %s "$build/aqview.exe") bytes"
+    exit 0
+fi
+cmake --build "$build" -j "$jobs"
+if [ "$wine_status" -eq 77 ]; then
+    echo "SKIPPED: the Windows suites, since Wine cannot be installed on this machine (see above)"
+    exit 0
+fi
+cd "$build" && ctest --output-on-failure -j "$jobs"

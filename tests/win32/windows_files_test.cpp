@@ -1,0 +1,345 @@
+// The loader and the writer on Windows' file system: what is no regular file, files that
+// other programs hold open, files of more than 4 GiB, bytes that a text mode would change,
+// and where a save goes and what it leaves: a replaced file's attributes, a read-only
+// file, hard links, a device, a pipe, and names near MAX_PATH. (tests/posix_files_test.cpp
+// holds POSIX's own.)
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/load_graphic.h"
+#include "files/save_bmp.h"
+#include "platform/file_system.h"
+#include "platform/temporary_file_name.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/png_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class WindowsFiles : public CoreTest {
+  protected:
+    // A 5 x 3 picture on the surface, and the bytes any save of it writes.
+    void SetUp() override {
+        CoreTest::SetUp();
+        ASSERT_EQ(ZBmake(TestWindow(), &Surface, 5, 3, 24, 1), 1);
+        for (uint32_t i = 0; i < Surface.header.biSizeImage; ++i) {
+            Surface.pixels[i] = static_cast<uint8_t>(i * 11 + 10);  // 0A and 1A among them
+        }
+        TempDir clean;
+        ASSERT_EQ(Save(clean.File("reference.bmp")), 1);
+        picture = ReadBytes(clean.File("reference.bmp"));
+        ASSERT_EQ(picture.size(), 54u + 16 * 3);
+        Recorder.boxes.clear();
+    }
+
+    int Save(const std::string& path) { return SaveBmp(TestWindow(), path.c_str(), &Surface); }
+    static int Load(const std::string& path) {
+        return LoadGraphic(TestWindow(), &Surface, path.c_str(), 1);
+    }
+    static std::string OpenBox(const std::string& path) {
+        return "File Not Found : at open write file [" + path + "]";
+    }
+
+    TempDir dir;
+    Bytes picture;
+    const Bytes previous = Bytes(700, 'p');
+};
+
+// A second handle on a file, as another program holds it, with the sharing it allows.
+class HeldOpen {
+  public:
+    HeldOpen(const std::string& path, DWORD sharing)
+        : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldOpen() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // What the holder reads from the start of the file it has open.
+    Bytes Read(size_t size) const {
+        Bytes bytes(size);
+        DWORD got = 0;
+        SetFilePointer(handle_, 0, nullptr, FILE_BEGIN);
+        ReadFile(handle_, bytes.data(), static_cast<DWORD>(size), &got, nullptr);
+        bytes.resize(got);
+        return bytes;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+// A pipe served by the test, which a path can name like a file.
+class ServedPipe {
+  public:
+    ServedPipe()
+        : path_("\\\\.\\pipe\\aqview-test-" + std::to_string(GetCurrentProcessId())),
+          handle_(CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT,
+                                   2, 4096, 4096, 0, nullptr)) {}
+    ~ServedPipe() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+    }
+    ServedPipe(const ServedPipe&) = delete;
+    ServedPipe& operator=(const ServedPipe&) = delete;
+    bool served() const { return handle_ != INVALID_HANDLE_VALUE; }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    HANDLE handle_;
+};
+
+DWORD AttributesOf(const std::string& path) {
+    return GetFileAttributesA(path.c_str());
+}
+
+// ---- Reading ---------------------------------------------------------------------------
+
+TEST_F(WindowsFiles, WhatIsNotARegularFileFailsAtOnceAsAFileThatCannotBeOpened) {
+    ServedPipe pipe;
+    ASSERT_TRUE(pipe.served());
+    ASSERT_TRUE(MakeFolder(dir.File("folder.qgf")));
+    for (const std::string& path : {dir.File("folder.qgf"), std::string("NUL"), std::string("CON"),
+                                    pipe.path(), dir.File("missing/x.qgf")}) {
+        Recorder.boxes.clear();
+        EXPECT_EQ(Load(path), 0) << path;
+        EXPECT_EQ(BoxTexts(), "File Not Found : at open read file [" + path + "]");
+    }
+    EXPECT_EQ(Surface.width, 5);  // no load came as far as the surface
+}
+
+TEST_F(WindowsFiles, AFileAnotherProgramIsWritingLoads) {
+    const std::string path = dir.File("held.qgf");
+    WriteBytes(path, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 7, 2)));
+    HeldOpen writer(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer.opened());
+    EXPECT_EQ(Load(path), 1);
+    EXPECT_EQ(Surface.width, 7);
+    EXPECT_TRUE(Recorder.boxes.empty()) << BoxTexts();
+}
+
+// Every byte comes through as it is: no text mode turns 0A into 0D 0A or ends at 1A.
+TEST_F(WindowsFiles, TheReadLoopGivesEveryByteAsItIs) {
+    Bytes all(512);
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i] = static_cast<uint8_t>(i);
+    }
+    const std::string path = dir.File("bytes.bin");
+    WriteBytes(path, all);
+    const int fd = OpenRegularFile(path.c_str());
+    ASSERT_GE(fd, 0);
+    uint64_t size = 0;
+    EXPECT_TRUE(OpenFileSize(fd, &size));
+    EXPECT_EQ(size, all.size());
+    Bytes read(all.size() + 10);
+    EXPECT_EQ(ReadFully(fd, read.data(), read.size()), static_cast<int64_t>(all.size()));
+    read.resize(all.size());
+    EXPECT_EQ(read, all);
+    CloseFile(fd);
+}
+
+// A 32-bit size would read a file of 4 GiB and 116 bytes as one of 116 bytes, and show the
+// picture at its start. Its size is known whole, and the file is too large to hold.
+TEST_F(WindowsFiles, AFileOfMoreThan4GiBIsKnownByItsWholeSize) {
+    const std::string path = dir.File("huge.qgf");
+    const Bytes small = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 3));
+    WriteBytes(path, small);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = (int64_t{1} << 32) + static_cast<int64_t>(small.size());
+    // Sparse where the system can: the gap costs no disk.
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    const bool extended = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    ASSERT_TRUE(extended);
+
+    const int fd = OpenRegularFile(path.c_str());
+    ASSERT_GE(fd, 0);
+    uint64_t size = 0;
+    EXPECT_TRUE(OpenFileSize(fd, &size));
+    CloseFile(fd);
+    EXPECT_EQ(size, static_cast<uint64_t>(end.QuadPart));
+
+    EXPECT_EQ(Load(path), 0);
+    EXPECT_EQ(BoxTexts(), "Memory allocation Error Not Enough Memory");
+    EXPECT_EQ(Surface.width, 5);
+    EXPECT_STRNE(Surface.path, path.c_str());
+}
+
+// ---- Saving ----------------------------------------------------------------------------
+
+TEST_F(WindowsFiles, ANewFileIsWrittenWholeAndNothingBesideIt) {
+    const std::string path = dir.File("new.bmp");
+    ASSERT_EQ(Save(path), 1);
+    EXPECT_EQ(ReadBytes(path), picture);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"new.bmp"});
+    EXPECT_EQ(AttributesOf(path) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0u);
+}
+
+// While the picture is being written, the target is the old file and the new one is a
+// hidden file beside it; only the commit puts the new one in its place.
+TEST_F(WindowsFiles, TheTargetStaysTheOldFileUntilTheNewOneIsWhole) {
+    const std::string path = dir.File("keep.bmp");
+    WriteBytes(path, previous);
+    OutputFile out;
+    ASSERT_TRUE(OpenOutput(out, path.c_str()));
+    ASSERT_TRUE(WriteOutput(out, picture.data(), picture.size()));
+    ASSERT_TRUE(FlushOutput(out));
+    EXPECT_EQ(ReadBytes(path), previous);
+    const std::vector<std::string> entries = dir.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string temporary = entries[0] == "keep.bmp" ? entries[1] : entries[0];
+    EXPECT_TRUE(IsTemporaryFileOf(temporary.c_str(), static_cast<long>(GetCurrentProcessId())));
+    EXPECT_NE(AttributesOf(dir.File(temporary)) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    ASSERT_TRUE(CommitOutput(out));
+    EXPECT_EQ(ReadBytes(path), picture);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bmp"});
+}
+
+TEST_F(WindowsFiles, AReplacedFileKeepsItsHiddenAndSystemAttributes) {
+    const std::string path = dir.File("kept.bmp");
+    WriteBytes(path, previous);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_EQ(Save(path), 1);
+    EXPECT_EQ(ReadBytes(path), picture);
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    EXPECT_EQ(AttributesOf(path) & kept, kept);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"kept.bmp"});
+}
+
+TEST_F(WindowsFiles, AReadOnlyFileIsRefusedAndKept) {
+    const std::string path = dir.File("readonly.bmp");
+    WriteBytes(path, previous);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(Save(path), 0);
+    EXPECT_EQ(BoxTexts(), OpenBox(path));
+    EXPECT_EQ(ReadBytes(path), previous);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"readonly.bmp"});
+}
+
+// A file that another program holds open: what its sharing allows decides, as it decides
+// for the plain fopen(path, "wb") of another writer. No open file can take another's
+// place by a rename, so one that lets itself be written is written in place, and its
+// holder reads the new picture.
+struct HeldCase {
+    const char* name;
+    DWORD sharing;
+    bool saved;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeldTarget : public WindowsFiles, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldTarget, IsSavedInPlaceWhereItsSharingAllowsAWrite) {
+    const HeldCase& c = GetParam();
+    const std::string path = dir.File("held.bmp");
+    WriteBytes(path, previous);
+    {
+        HeldOpen holder(path, c.sharing);
+        ASSERT_TRUE(holder.opened());
+        EXPECT_EQ(Save(path), c.saved ? 1 : 0);
+        EXPECT_EQ(BoxTexts(), c.saved ? "" : OpenBox(path));
+        EXPECT_EQ(holder.Read(previous.size()), c.saved ? picture : previous);
+    }
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"held.bmp"});
+    EXPECT_EQ(ReadBytes(path), c.saved ? picture : previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sharing, HeldTarget,
+    ::testing::Values(HeldCase{"sharesEverything",
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+                      HeldCase{"sharesReadAndWrite", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+                      HeldCase{"sharesReadOnly", FILE_SHARE_READ, false},
+                      HeldCase{"sharesNothing", 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file with another name elsewhere: a new file would take this name away from the
+// other one, so both names show the new picture.
+TEST_F(WindowsFiles, AFileWithTwoNamesIsWrittenInPlace) {
+    const std::string path = dir.File("one.bmp");
+    const std::string other = dir.File("other.bmp");
+    WriteBytes(path, previous);
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), path.c_str(), nullptr));
+    ASSERT_EQ(Save(path), 1);
+    EXPECT_EQ(ReadBytes(path), picture);
+    EXPECT_EQ(ReadBytes(other), picture);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"one.bmp", "other.bmp"}));
+}
+
+TEST_F(WindowsFiles, ADeviceNamedAsItselfIsWrittenAsItStands) {
+    EXPECT_EQ(Save("NUL"), 1);
+    EXPECT_TRUE(Recorder.boxes.empty()) << BoxTexts();
+}
+
+TEST_F(WindowsFiles, APipeIsRefusedAtOnce) {
+    ServedPipe pipe;
+    ASSERT_TRUE(pipe.served());
+    EXPECT_EQ(Save(pipe.path()), 0);
+    EXPECT_EQ(BoxTexts(), OpenBox(pipe.path()));
+}
+
+// Names as long as the A calls take them. A target of MAX_PATH bytes or more is refused,
+// as the plain writer's open refuses it. Where the temporary name beside a target would be
+// that long (a short name in a deep folder), the file is written where it stands, new or
+// replaced, as the plain writer would write it.
+TEST_F(WindowsFiles, NamesUpToMaxPathAreSavedAndLongerOnesRefused) {
+    const std::string folder = dir.path() + "\\";
+    const std::string longest =
+        folder + std::string(MAX_PATH - 1 - folder.size() - 4, 'n') + ".bmp";
+    ASSERT_EQ(longest.size(), static_cast<size_t>(MAX_PATH - 1));
+    ASSERT_EQ(Save(longest), 1) << BoxTexts();
+    EXPECT_EQ(ReadBytes(longest), picture);
+    EXPECT_EQ(dir.Entries().size(), 1u);
+
+    const std::string tooLong = longest.substr(0, longest.size() - 4) + "x.bmp";
+    EXPECT_EQ(Save(tooLong), 0);
+    EXPECT_EQ(BoxTexts(), OpenBox(tooLong));
+    EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
+TEST_F(WindowsFiles, WhereNoTemporaryNameFitsBesideTheTargetItIsWrittenInPlace) {
+    const std::string deep = dir.path() + "\\" + std::string(240 - dir.path().size(), 'f');
+    ASSERT_TRUE(MakeFolder(deep));
+    const std::string path = deep + "\\s.bmp";
+    ASSERT_LT(path.size(), static_cast<size_t>(MAX_PATH));
+    char temporary[kTemporaryNameSize];
+    MakeTemporaryName(temporary, static_cast<long>(GetCurrentProcessId()), "XXXXXX");
+    ASSERT_GE(deep.size() + 1 + std::strlen(temporary), static_cast<size_t>(MAX_PATH));
+
+    ASSERT_EQ(Save(path), 1) << BoxTexts();  // a new file
+    EXPECT_EQ(ReadBytes(path), picture);
+    WriteBytes(path, previous);
+    ASSERT_EQ(Save(path), 1) << BoxTexts();  // replacing one
+    EXPECT_EQ(ReadBytes(path), picture);
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((deep + "\\*.*").c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names;
+    do {
+        names.push_back(entry.cFileName);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "s.bmp"}));
+}
+
+}  // namespace
