@@ -11,33 +11,13 @@
 #include <vector>
 
 #include "platform/memory/memory_dib.h"
-
-// One output pixel along one axis: `count` source pixels from `first` (in the source
-// rectangle's coordinates), weighed in 1/65536ths that add up to 65536. A pixel fully
-// inside the output pixel weighs `middleWeight`; only the first and the last are partial.
-struct AxisTap {
-    int64_t first;
-    int64_t count;
-    uint32_t firstWeight;
-    uint32_t middleWeight;
-    uint32_t lastWeight;
-};
-
-inline constexpr uint32_t kWholeWeight = 65536;
+#include "platform/qt/qt_weighed_rows.h"
 
 // The taps of the output pixels [from, to) when `sourceLength` pixels become
 // `outputLength`. Shrinking averages over the area each output pixel covers, so that fine
 // detail turns into its mean instead of aliasing; enlarging interpolates linearly between
 // the two nearest source pixels.
 std::vector<AxisTap> AxisTaps(int64_t sourceLength, int64_t outputLength, int64_t from, int64_t to);
-
-// The weight of the tap's k-th source pixel.
-inline uint32_t TapWeight(const AxisTap& tap, int64_t k) {
-    if (k == 0) {
-        return tap.firstWeight;
-    }
-    return k == tap.count - 1 ? tap.lastWeight : tap.middleWeight;
-}
 
 // A rectangle of a bitmap, in pixels from its top-left corner; it may reach beyond it.
 struct SourceArea {
