@@ -27,6 +27,8 @@ uint64_t nextSerial = 1;
 
 std::unordered_map<DrawingContext, PaletteHandle> selectedPalettes;
 
+uint64_t bitmapByteLimit = kMaxBitmapBytes;
+
 // The last stretched picture: a repaint of the same image at the same size reuses it.
 struct StretchCache {
     uint64_t serial = 0;
@@ -104,7 +106,7 @@ void DeleteMemoryContext(DrawingContext context) {
 
 BitmapHandle CreateDibSection(DrawingContext /*context*/, const BitmapInfoHeader* header,
                               const RgbQuad* colors, uint8_t** pixels) {
-    BitmapHandle bitmap = MemoryBitmapCreate(header, colors, pixels, kMaxBitmapBytes);
+    BitmapHandle bitmap = MemoryBitmapCreate(header, colors, pixels, bitmapByteLimit);
     if (bitmap != nullptr) {
         serials[bitmap] = nextSerial++;
     }
@@ -258,6 +260,11 @@ void StretchImage(DrawingContext destination, int32_t x, int32_t y, int32_t widt
 void ForgetDrawingState() {
     stretched = StretchCache{};
     selectedPalettes.clear();
+    bitmapByteLimit = kMaxBitmapBytes;
+}
+
+void SetBitmapByteLimit(uint64_t bytes) {
+    bitmapByteLimit = bytes;
 }
 
 uint64_t StretchScaleCount() {

@@ -221,7 +221,7 @@ struct Scale {
 // Output rows [begin, end); false when there was no memory for the band's buffers.
 bool ScaleBand(const Scale& scale, size_t begin, size_t end) {
     std::vector<uint16_t> levels;
-    std::vector<uint32_t> totals;
+    std::vector<uint64_t> totals;
     int64_t longest = 0;
     try {
         levels.resize(static_cast<size_t>(scale.to - scale.from) * 3);

@@ -11,10 +11,29 @@
 
 namespace {
 
+// A tap's weights in 1/32768ths, which fit signed 16-bit factors: each rounded down, what
+// that lost given to the two ends, so that they still add up to the whole.
+struct ShortWeights {
+    uint32_t first;
+    uint32_t middle;
+    uint32_t last;
+};
+
+constexpr int kShortBits = 15;
+
+ShortWeights Shortened(const AxisTap& tap) {
+    constexpr int shift = 24 - kShortBits;
+    ShortWeights w = {tap.firstWeight >> shift, tap.middleWeight >> shift, tap.lastWeight >> shift};
+    const uint32_t rest =
+        (1u << kShortBits) - w.first - w.last - w.middle * static_cast<uint32_t>(tap.count - 2);
+    w.first += rest / 2;
+    w.last += rest - rest / 2;
+    return w;
+}
+
 // f w0 + m wm + l wl, in 1/32768ths, to 1/256ths of a level, rounded.
-inline uint16_t Weighed(uint32_t first, uint32_t middle, uint32_t last, const AxisTap& tap) {
-    return static_cast<uint16_t>(
-        (first * tap.firstWeight + middle * tap.middleWeight + last * tap.lastWeight + 64) >> 7);
+inline uint16_t Weighed(uint32_t first, uint32_t middle, uint32_t last, const ShortWeights& w) {
+    return static_cast<uint16_t>((first * w.first + middle * w.middle + last * w.last + 64) >> 7);
 }
 
 #if defined(__SSE2__)
@@ -35,11 +54,12 @@ inline __m128i WeighPairs(__m128i a, __m128i b, __m128i m, __m128i weightsAB, __
 }
 
 // The bytes [0, bytes rounded down to 16); returns how many it did.
-size_t WeighRowsWide(uint16_t* out, const uint8_t* const* rows, const AxisTap& tap, size_t bytes) {
+size_t WeighRowsWide(uint16_t* out, const uint8_t* const* rows, const AxisTap& tap,
+                     const ShortWeights& w, size_t bytes) {
     const __m128i zero = _mm_setzero_si128();
-    const auto w0 = static_cast<int32_t>(tap.firstWeight);
-    const auto wl = static_cast<int32_t>(tap.lastWeight);
-    const auto wm = static_cast<int32_t>(tap.middleWeight);
+    const auto w0 = static_cast<int32_t>(w.first);
+    const auto wl = static_cast<int32_t>(w.last);
+    const auto wm = static_cast<int32_t>(w.middle);
     // Each pair of 16-bit lanes: (first, last) weighed (w0, wl); (middle, 1) weighed (wm, 64),
     // which adds the rounding.
     const __m128i weightsFL = _mm_set1_epi32(w0 | (wl << 16));
@@ -70,7 +90,7 @@ size_t WeighRowsWide(uint16_t* out, const uint8_t* const* rows, const AxisTap& t
 #else
 
 size_t WeighRowsWide(uint16_t* /*out*/, const uint8_t* const* /*rows*/, const AxisTap& /*tap*/,
-                     size_t /*bytes*/) {
+                     const ShortWeights& /*w*/, size_t /*bytes*/) {
     return 0;
 }
 
@@ -86,13 +106,14 @@ void WeighRows(uint16_t* out, const uint8_t* const* rows, const AxisTap& tap, si
         }
         return;
     }
+    const ShortWeights w = Shortened(tap);
     const uint8_t* last = rows[tap.count - 1];
-    for (size_t i = WeighRowsWide(out, rows, tap, bytes); i < bytes; ++i) {
+    for (size_t i = WeighRowsWide(out, rows, tap, w, bytes); i < bytes; ++i) {
         uint32_t middle = 0;
         for (int64_t k = 1; k < tap.count - 1; ++k) {
             middle += rows[k][i];
         }
-        out[i] = Weighed(rows[0][i], middle, last[i], tap);
+        out[i] = Weighed(rows[0][i], middle, last[i], w);
     }
 }
 
@@ -104,17 +125,19 @@ void AddMiddleRow(uint32_t* sums, const uint8_t* row, size_t bytes) {
 
 void FinishWeighing(uint16_t* out, const uint8_t* first, const uint32_t* middle,
                     const uint8_t* last, const AxisTap& tap, size_t bytes) {
+    // In 64 bits, at the taps' own precision: only shrinks by more than a hundred get here.
     for (size_t i = 0; i < bytes; ++i) {
-        out[i] = Weighed(first[i], middle[i], last[i], tap);
+        const uint64_t sum = uint64_t{first[i]} * tap.firstWeight +
+                             uint64_t{middle[i]} * tap.middleWeight +
+                             uint64_t{last[i]} * tap.lastWeight;
+        out[i] = static_cast<uint16_t>((sum + (1u << 15)) >> 16);
     }
 }
 
-void RunningTotals(uint32_t* totals, const uint16_t* row, size_t pixels) {
-    // The totals may wrap around 32 bits; the differences WeighAcross takes, at most
-    // 65280 x 32768, do not.
-    uint32_t blue = 0;
-    uint32_t green = 0;
-    uint32_t red = 0;
+void RunningTotals(uint64_t* totals, const uint16_t* row, size_t pixels) {
+    uint64_t blue = 0;
+    uint64_t green = 0;
+    uint64_t red = 0;
     for (size_t i = 0; i < pixels; ++i) {
         totals[3 * i] = blue;
         totals[3 * i + 1] = green;
@@ -130,21 +153,21 @@ void RunningTotals(uint32_t* totals, const uint16_t* row, size_t pixels) {
 
 namespace {
 
-// One channel: a level of at most 65280 x 32768 in 1/(256 x 32768)ths, rounded to 0-255.
-inline uint32_t Channel(const uint16_t* levels, const uint32_t* totals, const AxisTap& tap) {
+// One channel: a level in 1/(256 x 2^24)ths, at most 65280 x 2^24, rounded to 0-255.
+inline uint32_t Channel(const uint16_t* levels, const uint64_t* totals, const AxisTap& tap) {
     if (tap.count == 1) {
         return (levels[0] + 128u) >> 8;
     }
     const int64_t last = 3 * (tap.count - 1);
-    const uint32_t middle = totals[last] - totals[3];
-    const uint32_t sum =
-        tap.firstWeight * levels[0] + tap.middleWeight * middle + tap.lastWeight * levels[last];
-    return (sum + (1u << 22)) >> 23;
+    const uint64_t middle = totals[last] - totals[3];
+    const uint64_t sum = uint64_t{tap.firstWeight} * levels[0] + tap.middleWeight * middle +
+                         uint64_t{tap.lastWeight} * levels[last];
+    return static_cast<uint32_t>((sum + (uint64_t{1} << 31)) >> 32);
 }
 
 }  // namespace
 
-uint32_t WeighAcross(const uint16_t* levels, const uint32_t* totals, const AxisTap& tap) {
+uint32_t WeighAcross(const uint16_t* levels, const uint64_t* totals, const AxisTap& tap) {
     const uint32_t blue = Channel(levels, totals, tap);
     const uint32_t green = Channel(levels + 1, totals + 1, tap);
     const uint32_t red = Channel(levels + 2, totals + 2, tap);

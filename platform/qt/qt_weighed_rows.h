@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // One output pixel along one axis: `count` source pixels from `first`, weighed in
-// 1/32768ths that add up to 32768. The pixels the output pixel covers fully weigh
+// 1/2^24ths that add up to 2^24. The pixels the output pixel covers fully weigh
 // `middleWeight`; only the first and the last are partial.
 struct AxisTap {
     int64_t first;
@@ -16,11 +16,11 @@ struct AxisTap {
     uint32_t lastWeight;
 };
 
-// 15 bits: a weight of a tap of two pixels or more, and a level, then both fit a signed
-// 16-bit factor.
-inline constexpr uint32_t kWholeWeight = 32768;
+// Fine enough that a shrink by thousands still weighs its middle pixels evenly.
+inline constexpr uint32_t kWholeWeight = uint32_t{1} << 24;
 
-// The most rows a tap may have for WeighRows: the sum of its middle rows must fit 15 bits.
+// The most rows a tap may have for WeighRows, which weighs in 15 bits (16-bit factors):
+// the sum of its middle rows must fit 15 bits, and their weight stays within 1 % of even.
 inline constexpr int64_t kMostRowsWeighed = 32767 / 255 + 2;
 
 // out[i] = the weighed sum of rows[k][i] over the tap's rows, in 1/256ths of a level (at
@@ -36,8 +36,8 @@ void FinishWeighing(uint16_t* out, const uint8_t* first, const uint32_t* middle,
 
 // Running totals of each channel of a row of `pixels` blue-green-red levels, for
 // WeighAcross: totals[3 i + c] is the sum of channel c over the pixels before pixel i.
-void RunningTotals(uint32_t* totals, const uint16_t* row, size_t pixels);
+void RunningTotals(uint64_t* totals, const uint16_t* row, size_t pixels);
 
 // One output pixel, 0xffRRGGBB, of the tap across the row whose level and totals at the
 // tap's first pixel are `levels` and `totals`.
-uint32_t WeighAcross(const uint16_t* levels, const uint32_t* totals, const AxisTap& tap);
+uint32_t WeighAcross(const uint16_t* levels, const uint64_t* totals, const AxisTap& tap);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -56,6 +57,9 @@ std::vector<Case> WhereSizesAreExact(std::vector<Case> cases) {
     const double ratio = ExpectedDevicePixelRatio();
     return ratio == static_cast<double>(static_cast<int>(ratio)) ? cases : std::vector<Case>{};
 }
+
+// The test screen's size in device pixels (tests/qt/support/qt_test_main.cpp).
+inline const QSize kTestScreen(1600, 1000);
 
 // Processes Qt's events and dispatches every queued message, until nothing is left.
 void PumpMessages();
