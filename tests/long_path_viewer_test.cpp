@@ -24,6 +24,22 @@ std::string Repeat(const std::string& text, int times) {
 
 class LongPathViewerTest : public ViewerTest {};
 
+// A title of `before`, the path and `after` that did not fit `limit` bytes: the beginning of
+// the folder, the mark, and the end of the folder with the whole file name, every character
+// whole, and no more room left than a character.
+void ExpectCutInTheFolder(const std::string& title, const std::string& before,
+                          const std::string& path, const std::string& after, size_t limit) {
+    ASSERT_GT((before + path + after).size(), limit);
+    EXPECT_LE(title.size(), limit);
+    EXPECT_GE(title.size(), limit - 2);
+    EXPECT_EQ(title.rfind(before + path.substr(0, 8), 0), 0u) << title;
+    const std::string end = path.substr(path.rfind('/')) + after;
+    ASSERT_GE(title.size(), end.size());
+    EXPECT_EQ(title.substr(title.size() - end.size()), end) << title;
+    EXPECT_NE(title.find("..."), std::string::npos) << title;
+    EXPECT_TRUE(IsWholeUtf8(title)) << title;
+}
+
 TEST_F(LongPathViewerTest, ADropOfTheLongestPathFailsWithCutTexts) {
     const std::string path = "/" + Repeat(kA, 346);  // 1039 bytes: all that OpenPath holds
     ASSERT_EQ(path.size(), 1039u);
@@ -32,7 +48,8 @@ TEST_F(LongPathViewerTest, ADropOfTheLongestPathFailsWithCutTexts) {
     ASSERT_EQ(Recorder.boxes.size(), 1u);
     EXPECT_EQ(Recorder.boxes[0].text,
               "File Not Found : at " + CutUtf8("open read file [" + path + "]", 1023));
-    EXPECT_EQ(Title(), CutUtf8("Error|" + path, 255));
+    // The file name alone is longer than the title: its beginning and its end stay.
+    EXPECT_EQ(Title(), "Error|" + Repeat(kA, 41) + "..." + Repeat(kA, 41));
 }
 
 TEST_F(LongPathViewerTest, ALongShownPathGivesACutTitleAndSavesBesideIt) {
@@ -50,7 +67,7 @@ TEST_F(LongPathViewerTest, ALongShownPathGivesACutTitleAndSavesBesideIt) {
 
     Drop({shown});
     EXPECT_TRUE(Recorder.boxes.empty());
-    EXPECT_EQ(Title(), CutUtf8("(1):[1/1]|" + shown, 255));
+    ExpectCutInTheFolder(Title(), "(1):[1/1]|", shown, "", 255);
 
     // The first save proposes the shown file's own folder, whole, and saves there.
     Recorder.dialogAnswers = {{true, ""}};
@@ -60,7 +77,7 @@ TEST_F(LongPathViewerTest, ALongShownPathGivesACutTitleAndSavesBesideIt) {
     EXPECT_EQ(Recorder.dialogs[0].proposed, proposed);
     EXPECT_TRUE(Recorder.boxes.empty());
     EXPECT_EQ(ReadBytes(proposed).size(), 54u + 12 * 3);
-    EXPECT_EQ(Title(), CutUtf8(shown + " is saved.", 1023));  // made in MessageText
+    ExpectCutInTheFolder(Title(), "", shown, " is saved.", 1023);  // made in MessageText
 }
 
 // A save location so deep that the shown file's name no longer fits behind it: the save is
