@@ -18,9 +18,12 @@
 
 #include "platform/platform_window.h"
 
-// Qt's strings in test failures, as text.
+// Qt's strings and sizes in test failures, as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QSize& size, std::ostream* out) {
+    *out << size.width() << " x " << size.height();
 }
 
 struct LoggedMessage {
