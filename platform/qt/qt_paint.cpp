@@ -1,5 +1,7 @@
 // The paint cycle: what is invalid waits for one paint message, which erases it black and
-// lets the procedure draw; drawn areas are then presented by the client widget.
+// lets the procedure draw; drawn areas are then presented by the client widget. A frame
+// of the client widget never goes before the paint message that waits: it sends it first,
+// so that a resize shows the new size painted, not its erased background.
 #include "platform/qt/qt_paint.h"
 
 #include <QCoreApplication>
