@@ -28,6 +28,16 @@ ShortWeights Shortened(const AxisTap& tap) {
         (1u << kShortBits) - w.first - w.last - w.middle * static_cast<uint32_t>(tap.count - 2);
     w.first += rest / 2;
     w.last += rest - rest / 2;
+    // A signed 16-bit factor ends at 32767; an end that would pass it gives the excess to
+    // the other (an end can weigh nearly all only when the other ends nearly nothing).
+    constexpr uint32_t most = (1u << kShortBits) - 1;
+    if (w.first > most) {
+        w.last += w.first - most;
+        w.first = most;
+    } else if (w.last > most) {
+        w.first += w.last - most;
+        w.last = most;
+    }
     return w;
 }
 
