@@ -8,6 +8,7 @@
 #include "files/load_graphic.h"
 #include "platform/platform_window.h"
 #include "queue/queue_memory.h"
+#include "queue/status_line.h"
 
 FileQueue Queue;
 
@@ -58,13 +59,15 @@ int StepQueue(WindowHandle window, ZBsurface* surface, int32_t mode) {
     entry->nextFrame = frame + 1;
     const int result = LoadGraphic(window, surface, entry->path, frame);
 
-    char status[kStatusLineSize];
+    // "(%d):[%d/%d]|%s" or "Error|%s", with a path too long for the line cut in its folder.
+    char counts[64];
     if (result != 0) {
-        FormatText(status, sizeof status, "(%d):[%d/%d]|%s", Queue.count, frame,
-                   surface->frameCount, entry->path);
+        FormatText(counts, sizeof counts, "(%d):[%d/%d]|", Queue.count, frame, surface->frameCount);
     } else {
-        FormatText(status, sizeof status, "Error|%s", entry->path);
+        CopyText(counts, sizeof counts, "Error|");
     }
+    char status[kStatusLineSize];
+    FormatPathLine(status, sizeof status, counts, entry->path, "");
     SetWindowTitle(window, status);
 
     if (result != 0 && entry->nextFrame <= surface->frameCount) {

@@ -33,29 +33,43 @@ bool CopyPart(char* dest, const char* begin, const char* end) {
     return fits;
 }
 
+// Where the path goes on after its drive ("D:" on Windows), if it names one.
+const char* AfterDrive(const char* path, int codePage, PathSyntax syntax) {
+    if (syntax == PathSyntax::Windows && path[0] != '\0') {
+        const char* second = path + CharLength(path, codePage);
+        if (*second == ':') {
+            return second + 1;
+        }
+    }
+    return path;
+}
+
 }  // namespace
+
+size_t FolderLength(const char* path) {
+    const int codePage = ActiveCodePage();
+    const PathSyntax syntax = ActivePathSyntax();
+    const char* afterDrive = AfterDrive(path, codePage, syntax);
+    const char* afterDirectory = afterDrive;
+    for (const char* at = afterDrive; *at != '\0'; at += CharLength(at, codePage)) {
+        if (IsSeparator(*at, syntax)) {
+            afterDirectory = at + 1;
+        }
+    }
+    return static_cast<size_t>(afterDirectory - path);
+}
 
 bool SplitPath(const char* path, PathParts* parts) {
     const int codePage = ActiveCodePage();
     const PathSyntax syntax = ActivePathSyntax();
     const char* end = path + std::strlen(path);
 
-    const char* afterDrive = path;
-    if (syntax == PathSyntax::Windows && path[0] != '\0') {
-        const char* second = path + CharLength(path, codePage);
-        if (*second == ':') {
-            afterDrive = second + 1;
-        }
-    }
-
-    // One pass over the characters: the last separator, and the last dot behind it.
-    const char* afterDirectory = afterDrive;
+    const char* afterDrive = AfterDrive(path, codePage, syntax);
+    const char* afterDirectory = path + FolderLength(path);
+    // The last dot of the name, character by character.
     const char* dot = nullptr;
-    for (const char* at = afterDrive; *at != '\0'; at += CharLength(at, codePage)) {
-        if (IsSeparator(*at, syntax)) {
-            afterDirectory = at + 1;
-            dot = nullptr;
-        } else if (*at == '.') {
+    for (const char* at = afterDirectory; *at != '\0'; at += CharLength(at, codePage)) {
+        if (*at == '.') {
             dot = at;
         }
     }

@@ -17,6 +17,10 @@ struct PathParts {
     char extension[kPathSize];  // from the last '.' behind the directory, dot included
 };
 
+// Bytes of the path's drive and directory, up to and including its last separator: where
+// its file name begins.
+size_t FolderLength(const char* path);
+
 // false when a part of the path does not fit its buffer (only a path longer than a path
 // buffer, from outside the viewer, can have one); that part is then cut at a character
 // boundary and must not be used to name a file.

@@ -9,6 +9,7 @@
 #include "queue/path_buffers.h"
 #include "queue/program_directory.h"
 #include "queue/save_names.h"
+#include "queue/status_line.h"
 #include "surface/surface.h"
 
 namespace {
@@ -51,8 +52,8 @@ void WriteAndReport(WindowHandle window) {
     if (SaveBmp(window, SavePath, &Surface) != 1) {
         return;  // the writer has shown its box; the title stays
     }
-    // The title names the file shown, not the file written.
-    FormatText(MessageText, sizeof MessageText, "%s is saved.", Surface.path);
+    // "%s is saved.": the title names the file shown, not the file written.
+    FormatPathLine(MessageText, sizeof MessageText, "", Surface.path, " is saved.");
     SetWindowTitle(window, MessageText);
 }
 

@@ -16,6 +16,8 @@ packages=(
     # The desktop viewer: Qt 6 Widgets, Qt's own dialog translations and a Japanese font
     # for the menu. Without recommends, so that no other toolkit's dialogs replace Qt's.
     qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic
+    # The viewer's own check that the X server answers, before Qt's X platform would abort.
+    libxcb1-dev
     # The smoke test in a real X server with a window manager, and its screenshots.
     xvfb openbox xdotool x11-utils imagemagick
     # Checks of the desktop entry and the MIME package.

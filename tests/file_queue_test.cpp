@@ -119,10 +119,11 @@ TEST_F(QueueTest, TheSamePathTwiceIsShownTwice) {
     EXPECT_EQ(Title(), "No Data");
 }
 
-// The status line holds 255 bytes; a longer one ends on a whole character.
-TEST_F(QueueTest, ALongStatusLineIsCutAtACharacterBoundary) {
-    // A file that loads, in a directory whose name fills most of the line with kana, as
-    // long as the system's file calls take.
+// The status line holds 255 bytes: a longer one keeps the file name and cuts the folder in
+// its middle, between whole characters; a name alone too long keeps its two ends.
+TEST_F(QueueTest, ALongStatusLineKeepsTheFileName) {
+    // A file that loads, in a folder whose name fills most of the line with kana, as long
+    // as the system's file calls take.
     const size_t longest = std::min<size_t>(kLongestSystemPath, 460);
     std::string kana;
     while (dir.path().size() + 2 * (kana.size() + kSystemKana.size()) + 6 <= longest) {
@@ -131,20 +132,25 @@ TEST_F(QueueTest, ALongStatusLineIsCutAtACharacterBoundary) {
     ASSERT_TRUE(MakeFolder(dir.File(kana)));
     const std::string path = Qgf(kana + "/" + kana + ".qgf");
     Drop({path});
-    const std::string full = "(1):[1/1]|" + path;
-    ASSERT_GT(full.size(), 255u);
-    EXPECT_EQ(Title(), CutInSystemCodePage(full, 255));
-    EXPECT_GE(Title().size(), 253u);
+    const std::string title = Title();
+    ASSERT_GT(("(1):[1/1]|" + path).size(), 255u);
+    EXPECT_LE(title.size(), 255u);
+    EXPECT_GE(title.size(), 253u);  // all the room, but what whole characters leave
+    EXPECT_EQ(title.rfind("(1):[1/1]|" + dir.path().substr(0, 8), 0), 0u);
+    EXPECT_NE(title.find("..."), std::string::npos);
+    const std::string name = "/" + kana + ".qgf";
+    EXPECT_EQ(title.substr(title.size() - name.size()), name);
+    EXPECT_TRUE(IsWholeInSystemCodePage(title));
 
-    // A file that fails, in code page 932: the cut falls after a whole double-byte character.
+    // A file that fails, in code page 932, its name longer than the line: 61 characters of
+    // its beginning and 62 of its end, the folder left out.
     Recorder.codePage = kCodePageShiftJis;
-    std::string sjis = "/nx/";
+    std::string name932;
     for (int i = 0; i < 150; ++i) {
-        sjis += "\x95\x5C";
+        name932 += "\x95\x5C";
     }
-    Drop({sjis});
-    // "Error|/nx/" is 10 bytes; 245 more would end inside a character.
-    EXPECT_EQ(Title(), ("Error|" + sjis).substr(0, 254));
+    Drop({"/nx/" + name932});
+    EXPECT_EQ(Title(), "Error|" + name932.substr(0, 122) + "..." + name932.substr(300 - 124));
 }
 
 }  // namespace

@@ -24,6 +24,32 @@ std::string Repeat(const std::string& text, int times) {
 
 class LongPathViewerTest : public ViewerTest {};
 
+// A title of `before`, the path and `after` that did not fit `limit` bytes: the beginning of
+// the folder, the mark, and the end of the folder with the whole file name, every character
+// whole, and no more room left than a character.
+void ExpectCutInTheFolder(const std::string& title, const std::string& before,
+                          const std::string& path, const std::string& after, size_t limit) {
+    ASSERT_GT((before + path + after).size(), limit);
+    EXPECT_LE(title.size(), limit);
+    EXPECT_GE(title.size(), limit - 2);
+    EXPECT_EQ(title.rfind(before + path.substr(0, 8), 0), 0u) << title;
+    const std::string end = path.substr(path.rfind('/')) + after;
+    ASSERT_GE(title.size(), end.size());
+    EXPECT_EQ(title.substr(title.size() - end.size()), end) << title;
+    EXPECT_NE(title.find("..."), std::string::npos) << title;
+    EXPECT_TRUE(IsWholeInSystemCodePage(title)) << title;
+}
+
+// The same title when the path fits it whole, as it may where the system's paths are short.
+void ExpectTitleOfPath(const std::string& title, const std::string& before, const std::string& path,
+                       const std::string& after, size_t limit) {
+    if ((before + path + after).size() <= limit) {
+        EXPECT_EQ(title, before + path + after);
+    } else {
+        ExpectCutInTheFolder(title, before, path, after, limit);
+    }
+}
+
 TEST_F(LongPathViewerTest, ADropOfTheLongestPathFailsWithCutTexts) {
     // 1039 bytes: all that OpenPath holds
     const std::string path = "/" + Repeat(kA, static_cast<int>(1038 / kA.size()));
@@ -33,7 +59,11 @@ TEST_F(LongPathViewerTest, ADropOfTheLongestPathFailsWithCutTexts) {
     ASSERT_EQ(Recorder.boxes.size(), 1u);
     EXPECT_EQ(Recorder.boxes[0].text,
               "File Not Found : at " + CutInSystemCodePage("open read file [" + path + "]", 1023));
-    EXPECT_EQ(Title(), CutInSystemCodePage("Error|" + path, 255));
+    // The file name alone is longer than the title: its beginning and its end stay, the
+    // beginning taking the larger half of the 246 bytes beside "Error|" and the mark.
+    const int head = static_cast<int>(123 / kA.size());
+    const int tail = static_cast<int>((246 - head * kA.size()) / kA.size());
+    EXPECT_EQ(Title(), "Error|" + Repeat(kA, head) + "..." + Repeat(kA, tail));
 }
 
 TEST_F(LongPathViewerTest, ALongShownPathGivesACutTitleAndSavesBesideIt) {
@@ -55,7 +85,7 @@ TEST_F(LongPathViewerTest, ALongShownPathGivesACutTitleAndSavesBesideIt) {
 
     Drop({shown});
     EXPECT_TRUE(Recorder.boxes.empty()) << BoxTexts();
-    EXPECT_EQ(Title(), CutInSystemCodePage("(1):[1/1]|" + shown, 255));
+    ExpectTitleOfPath(Title(), "(1):[1/1]|", shown, "", 255);
 
     // The first save proposes the shown file's own folder, whole, and saves there.
     Recorder.dialogAnswers = {{true, ""}};
@@ -65,7 +95,7 @@ TEST_F(LongPathViewerTest, ALongShownPathGivesACutTitleAndSavesBesideIt) {
     EXPECT_EQ(Recorder.dialogs[0].proposed, proposed);
     EXPECT_TRUE(Recorder.boxes.empty());
     EXPECT_EQ(ReadBytes(proposed).size(), 54u + 12 * 3);
-    EXPECT_EQ(Title(), CutInSystemCodePage(shown + " is saved.", 1023));  // made in MessageText
+    ExpectTitleOfPath(Title(), "", shown, " is saved.", 1023);  // made in MessageText
 }
 
 // A save location so deep that the shown file's name no longer fits behind it: the save is

@@ -202,7 +202,8 @@ TEST_F(ProcedureTest, ADroppedPathIsCutToTheBuffer) {
     const std::string longPath = "/" + std::string(2000, 'p');
     Drop({longPath});
     EXPECT_EQ(std::string(OpenPath), longPath.substr(0, 1039));
-    EXPECT_EQ(Title().rfind("Error|/ppp", 0), 0u);
+    // A name longer than the title: its beginning and its end around the mark.
+    EXPECT_EQ(Title(), "Error|" + std::string(123, 'p') + "..." + std::string(123, 'p'));
 }
 
 TEST_F(ProcedureTest, UnknownCommandsGiveZeroWithoutDefaultProcessing) {

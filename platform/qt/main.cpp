@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/platform_window.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_display.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr char kUsage[] =
 
 bool HasDisplay(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "-display") == 0) {
             return true;
         }
     }
@@ -55,6 +56,12 @@ int main(int argc, char** argv) {
     }
     if (!HasDisplay(argc, argv)) {
         std::fputs("aqview: no display to open the window on (DISPLAY is not set)\n", stderr);
+        return 1;
+    }
+    const std::string display = XDisplayToCheck(argc, argv);
+    if (!display.empty() && !XServerAnswers(display)) {
+        std::fprintf(stderr, "aqview: cannot open the display %s (no X server answers there)\n",
+                     display.c_str());
         return 1;
     }
     IgnoreFileSizeSignal();  // a file size limit then fails the save with its box

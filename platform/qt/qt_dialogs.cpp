@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <cstring>
 
@@ -88,6 +90,8 @@ int RunFileDialog(FileDialogRequest* request, bool save) {
         dialog.selectFile(proposed);
     }
 
+    // Qt opens its dialog at its owner's size, which cuts its columns in a small window.
+    dialog.resize(UsableDialogSize(parent != nullptr ? parent->screen() : nullptr));
     int accepted;
     {
         ModalScope modal;
@@ -104,6 +108,15 @@ int RunFileDialog(FileDialogRequest* request, bool save) {
 }
 
 }  // namespace
+
+QSize UsableDialogSize(const QScreen* screen) {
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QSize available =
+        screen != nullptr ? screen->availableGeometry().size() : kFileDialogSize;
+    return kFileDialogSize.boundedTo(available * 4 / 5);
+}
 
 QStringList QtNameFilters(const char* filter) {
     QStringList result;

@@ -13,6 +13,7 @@
 #include "platform/platform_window.h"
 #include "platform/qt/qt_drawing_state.h"
 #include "platform/qt/qt_pixels.h"
+#include "platform/qt/qt_scaling.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
@@ -26,11 +27,14 @@ uint64_t nextSerial = 1;
 
 std::unordered_map<DrawingContext, PaletteHandle> selectedPalettes;
 
+uint64_t bitmapByteLimit = kMaxBitmapBytes;
+
 // The last stretched picture: a repaint of the same image at the same size reuses it.
 struct StretchCache {
     uint64_t serial = 0;
-    QRect source;
+    SourceArea source{};
     QSize size;
+    QRect part;  // of the scaled picture, the one the target showed
     QImage scaled;
 };
 StretchCache stretched;
@@ -102,7 +106,7 @@ void DeleteMemoryContext(DrawingContext context) {
 
 BitmapHandle CreateDibSection(DrawingContext /*context*/, const BitmapInfoHeader* header,
                               const RgbQuad* colors, uint8_t** pixels) {
-    BitmapHandle bitmap = MemoryBitmapCreate(header, colors, pixels, kMaxBitmapBytes);
+    BitmapHandle bitmap = MemoryBitmapCreate(header, colors, pixels, bitmapByteLimit);
     if (bitmap != nullptr) {
         serials[bitmap] = nextSerial++;
     }
@@ -226,40 +230,29 @@ void StretchImage(DrawingContext destination, int32_t x, int32_t y, int32_t widt
     if (xs.begin >= xs.end || ys.begin >= ys.end) {
         return;
     }
-    // Neither the copy of the source nor the scaled picture may be larger than a bitmap.
-    if (uint64_t{4} * static_cast<uint64_t>(sourceWidth) * static_cast<uint64_t>(sourceHeight) >
-            kMaxBitmapBytes ||
-        uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) >
-            kMaxBitmapBytes) {
-        return;
-    }
-    const QRect sourceRect(sourceX, sourceY, sourceWidth, sourceHeight);
+    // Only what the target shows is scaled: the picture cached is never larger than the
+    // client area, whatever size the stretch asks for.
+    const SourceArea sourceArea = {sourceX, sourceY, sourceWidth, sourceHeight};
     const QSize size(width, height);
+    const QRect part(static_cast<int>(xs.begin - x), static_cast<int>(ys.begin - y),
+                     static_cast<int>(xs.end - xs.begin), static_cast<int>(ys.end - ys.begin));
     const uint64_t serial = SerialOf(bitmap);
-    if (stretched.serial != serial || stretched.source != sourceRect || stretched.size != size ||
-        stretched.scaled.isNull()) {
+    if (stretched.serial != serial || stretched.source != sourceArea || stretched.size != size ||
+        stretched.part != part || stretched.scaled.isNull()) {
         stretched = StretchCache{};
-        const QImage copy = BitmapToRgb32(*bitmap, sourceRect);
-        if (copy.isNull()) {
-            return;
-        }
-        // Area-averaging when shrinking, so that photos do not alias; smooth when enlarging.
-        QImage scaled = copy.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage scaled = ScaleBitmapPart(*bitmap, sourceArea, size, part);
         if (scaled.isNull()) {
             return;
         }
-        if (scaled.format() != QImage::Format_RGB32) {
-            scaled = scaled.convertToFormat(QImage::Format_RGB32);
-        }
-        stretched = {serial, sourceRect, size, scaled};
+        stretched = {serial, sourceArea, size, part, scaled};
         ++scaleCount;
     }
     const auto count = static_cast<int32_t>(xs.end - xs.begin);
     for (int64_t ty = ys.begin; ty < ys.end; ++ty) {
         const auto* row = reinterpret_cast<const uint32_t*>(
-            stretched.scaled.constScanLine(static_cast<int>(ty - y)));
+            stretched.scaled.constScanLine(static_cast<int>(ty - ys.begin)));
         WriteTargetRow(target, static_cast<int32_t>(ty), static_cast<int32_t>(xs.begin), count,
-                       row + (xs.begin - x));
+                       row);
     }
     Drawn(window, xs.begin, ys.begin, xs.end, ys.end);
 }
@@ -267,6 +260,11 @@ void StretchImage(DrawingContext destination, int32_t x, int32_t y, int32_t widt
 void ForgetDrawingState() {
     stretched = StretchCache{};
     selectedPalettes.clear();
+    bitmapByteLimit = kMaxBitmapBytes;
+}
+
+void SetBitmapByteLimit(uint64_t bytes) {
+    bitmapByteLimit = bytes;
 }
 
 uint64_t StretchScaleCount() {

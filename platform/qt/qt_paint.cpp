@@ -1,11 +1,14 @@
 // The paint cycle: what is invalid waits for one paint message, which erases it black and
-// lets the procedure draw; drawn areas are then presented by the client widget.
+// lets the procedure draw; drawn areas are then presented by the client widget. A frame
+// of the client widget never goes before the paint message that waits: it sends it first,
+// so that a resize shows the new size painted, not its erased background.
 #include "platform/qt/qt_paint.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QRegion>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/messages.h"
@@ -40,6 +43,8 @@ void SyncBackingSize(PlatformWindow* window) {
     if (size == window->paint.clientSize) {
         return;
     }
+    // The new image starts as the old picture, so that until the paint message has drawn
+    // the new size, the frame shows what was there; only what is new is black.
     const QImage& old = window->paint.backing;
     QImage next;
     if (!size.isEmpty()) {
@@ -49,21 +54,25 @@ void SyncBackingSize(PlatformWindow* window) {
         }
         next.fill(Qt::black);
     }
-    // Redraw classes repaint everything after a change of their dimension; others keep
-    // what they showed and repaint only the uncovered strips.
+    QRect kept;
+    if (!old.isNull() && !next.isNull()) {
+        kept =
+            QRect(0, 0, std::min(old.width(), next.width()), std::min(old.height(), next.height()));
+        for (int y = 0; y < kept.height(); ++y) {
+            std::memcpy(next.scanLine(y), old.constScanLine(y),
+                        static_cast<size_t>(kept.width()) * 4);
+        }
+    }
+    // Redraw classes repaint everything after a change of their dimension; others repaint
+    // only the uncovered strips.
     const bool widthChanged = size.width() != window->paint.clientSize.width();
     const bool heightChanged = size.height() != window->paint.clientSize.height();
     const bool redrawAll =
         (widthChanged && (window->classStyle & ClassStyle::HorizontalRedraw) != 0) ||
         (heightChanged && (window->classStyle & ClassStyle::VerticalRedraw) != 0);
     QRegion uncovered(QRect(QPoint(0, 0), size));
-    if (!redrawAll && !old.isNull() && !next.isNull()) {
-        const int w = std::min(old.width(), next.width());
-        const int h = std::min(old.height(), next.height());
-        for (int y = 0; y < h; ++y) {
-            std::memcpy(next.scanLine(y), old.constScanLine(y), static_cast<size_t>(w) * 4);
-        }
-        uncovered -= QRegion(0, 0, w, h);
+    if (!redrawAll) {
+        uncovered -= kept;
     }
     window->paint.backing = next;
     window->paint.clientSize = size;
@@ -88,14 +97,41 @@ void DeliverPendingPaint(PlatformWindow* window) {
     }
 }
 
+namespace {
+
+QRect LogicalArea(const PlatformWindow* window, const QRect& area) {
+    const double ratio = DevicePixelRatio(window);
+    return QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio)
+        .toAlignedRect();
+}
+
+}  // namespace
+
 void PresentClient(PlatformWindow* window, const QRect& area) {
     if (window->destroyed || window->client == nullptr || area.isEmpty()) {
         return;
     }
-    const double ratio = DevicePixelRatio(window);
-    const QRectF logical(area.x() / ratio, area.y() / ratio, area.width() / ratio,
-                         area.height() / ratio);
-    window->client->update(logical.toAlignedRect());
+    if (window->paint.inFrame) {
+        // The frame being made shows it, or the next one, once the paint is done.
+        window->paint.drawnInFrame += LogicalArea(window, area);
+        return;
+    }
+    window->client->update(LogicalArea(window, area));
+}
+
+void PaintBeforeFrame(PlatformWindow* window, const QRegion& frame) {
+    if (window->paint.inFrame || window->paint.invalid.isEmpty()) {
+        return;
+    }
+    window->paint.inFrame = true;
+    window->paint.drawnInFrame = QRegion();
+    DeliverPendingPaint(window);
+    window->paint.inFrame = false;
+    const QRegion later = window->paint.drawnInFrame - frame;
+    window->paint.drawnInFrame = QRegion();
+    if (!later.isEmpty() && IsLiveWindow(window)) {
+        window->client->update(later);
+    }
 }
 
 void BeginWindowPaint(WindowHandle window) {

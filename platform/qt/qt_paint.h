@@ -20,6 +20,8 @@ struct PaintState {
     bool erasePending = false;
     bool paintPosted = false;
     bool paintTaken = false;  // the paint message in progress called BeginWindowPaint
+    bool inFrame = false;     // a paint message runs for the frame the client widget makes
+    QRegion drawnInFrame;     // logical pixels drawn meanwhile
 };
 
 // The image the client area shows; null while the client area is empty or the window gone.
@@ -46,6 +48,11 @@ void DeliverPendingPaint(PlatformWindow* window);
 
 // Schedules the presentation of a device-pixel area of the backing image.
 void PresentClient(PlatformWindow* window, const QRect& area);
+
+// Sends the paint message for what is invalid before the client widget shows a frame of
+// `frame` (logical pixels), so that no frame shows an area, a new size above all, before the
+// procedure has painted it; what it draws beyond `frame` goes to the next frame.
+void PaintBeforeFrame(PlatformWindow* window, const QRegion& frame);
 
 // Lets go of the pictures and the pending paints of a window that is destroyed.
 void ForgetPaintState(PlatformWindow* window);

@@ -110,21 +110,3 @@ void WriteTargetRow(const PixelTarget& target, int32_t y, int32_t x, int32_t cou
         p[2] = static_cast<uint8_t>(pixels[i] >> 16);
     }
 }
-
-QImage BitmapToRgb32(const PlatformBitmap& bitmap, const QRect& source) {
-    QImage image(source.size(), QImage::Format_RGB32);
-    if (image.isNull()) {
-        return image;
-    }
-    image.fill(Qt::black);
-    const QRect inside = source & QRect(0, 0, bitmap.width, BitmapRows(bitmap));
-    if (inside.isEmpty()) {
-        return image;
-    }
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y - source.top()));
-        ReadBitmapRow(bitmap, y, inside.left(), inside.width(),
-                      out + (inside.left() - source.left()));
-    }
-    return image;
-}

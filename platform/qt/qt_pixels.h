@@ -30,10 +30,6 @@ void ReadBitmapRow(const PlatformBitmap& bitmap, int32_t y, int32_t x, int32_t c
 void WriteTargetRow(const PixelTarget& target, int32_t y, int32_t x, int32_t count,
                     const uint32_t* pixels);
 
-// A copy of the source rectangle of the bitmap as an RGB32 image; what lies outside the
-// bitmap is black. Null when there is no memory for it.
-QImage BitmapToRgb32(const PlatformBitmap& bitmap, const QRect& source);
-
 // The bitmap's height as a positive row count.
 inline int32_t BitmapRows(const PlatformBitmap& bitmap) {
     return bitmap.height < 0 ? -bitmap.height : bitmap.height;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QUrl>
@@ -151,8 +152,9 @@ bool ClientWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void ClientWidget::paintEvent(QPaintEvent* /*event*/) {
+void ClientWidget::paintEvent(QPaintEvent* event) {
     SyncBackingSize(window_);
+    PaintBeforeFrame(window_, event->region());
     QPainter painter(this);
     const double ratio = devicePixelRatioF();
     const QImage& backing = BackingImage(window_);

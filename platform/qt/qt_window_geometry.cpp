@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -170,8 +171,19 @@ int ResizeWindowKeepingPosition(WindowHandle window, int32_t width, int32_t heig
     }
     const double ratio = DevicePixelRatio(window);
     const QMargins frame = FrameMargins(window->widget);
-    const int inner = ToLogical(width, ratio) - frame.left() - frame.right();
-    const int innerHeight = ToLogical(height, ratio) - frame.top() - frame.bottom();
+    // A native window grows no larger than its screen's work area, frame included (its
+    // largest tracking size), so that its caption and its buttons stay within reach; the
+    // core then measures what it got.
+    const QScreen* screen = window->widget->screen();
+    const QSize most = screen != nullptr ? screen->availableGeometry().size() : QSize();
+    int outerWidth = ToLogical(width, ratio);
+    int outerHeight = ToLogical(height, ratio);
+    if (most.isValid()) {
+        outerWidth = std::min(outerWidth, most.width());
+        outerHeight = std::min(outerHeight, most.height());
+    }
+    const int inner = outerWidth - frame.left() - frame.right();
+    const int innerHeight = outerHeight - frame.top() - frame.bottom();
     const QSize size(std::max(inner, 0), std::max(innerHeight, 0));
     if (window->widget->isVisible() && !window->placement.placed) {
         window->placement.pendingSize = size;  // applied once the window manager has placed it

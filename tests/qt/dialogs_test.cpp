@@ -7,11 +7,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -358,6 +363,55 @@ TEST_F(Dialogs, AnErrorBoxIsModalCriticalWithOneOkAndTheCaption) {
     EXPECT_EQ(buttons, 1);
     EXPECT_EQ(parent, MainWidgetOf(window));
     EXPECT_TRUE(modal);
+}
+
+// The window manager writes a box's caption across its title bar: a box with a short text is
+// still wide enough for its caption beside the bar's icon and buttons, each about as wide
+// as the bar is high; a long text makes it wider still.
+TEST_F(Dialogs, ABoxIsAtLeastAsWideAsItsCaption) {
+    for (const char* caption : {"Ambre Quill View", "Error!"}) {
+        std::vector<int> widths;
+        for (const char* text : {"x", "Error : header id error",
+                                 "File Not Found : at open read file [/a/rather/long/path/to/a/"
+                                 "picture/that/is/not/there.QGF]"}) {
+            int width = 0;
+            int wanted = 0;
+            AnswerNextModal([&](QWidget* widget) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                ASSERT_NE(box, nullptr);
+                width = box->width();
+                QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+                font.setBold(true);
+                const int bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+                wanted = QFontMetrics(font).horizontalAdvance(QString::fromUtf8(caption)) + 4 * bar;
+                qobject_cast<QDialog*>(widget)->accept();
+            });
+            ShowMessageBox(window, text, caption, kBoxIconError);
+            EXPECT_GE(width, wanted) << text << " / " << caption;
+            widths.push_back(width);
+        }
+        EXPECT_GT(widths.back(), widths.front()) << "the long text widens the box";
+    }
+}
+
+// Qt's file dialogs open at their owner's size, which cuts their columns in a small window:
+// they open at 800 x 560, or at four fifths of the screen where that is smaller.
+TEST_F(Dialogs, FileDialogsOpenAtAUsableSize) {
+    const QSize available = MainWidgetOf(window)->screen()->availableGeometry().size();
+    const QSize expected = QSize(800, 560).boundedTo(available * 4 / 5);
+    ASSERT_EQ(UsableDialogSize(MainWidgetOf(window)->screen()), expected);
+    for (const bool save : {false, true}) {
+        QSize size;
+        AnswerNextModal([&](QWidget* dialog) {
+            size = dialog->size();
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        FileDialogRequest request = Request(save);
+        EXPECT_EQ(save ? RunSaveDialog(&request) : RunOpenDialog(&request), DialogCancelled);
+        EXPECT_EQ(size, expected) << (save ? "save" : "open");
+    }
+    // A screen too small for it: four fifths of it.
+    EXPECT_EQ(kFileDialogSize.boundedTo(QSize(900, 600) * 4 / 5), QSize(720, 480));
 }
 
 TEST_F(Dialogs, AMarkupTextIsShownAsPlainText) {

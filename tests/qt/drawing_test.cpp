@@ -3,6 +3,7 @@
 // image pixel to one device pixel.
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -197,8 +198,8 @@ TEST_F(Drawing, DrawnPixelsStayAcrossRepaintsWithoutAPaintMessage) {
     EXPECT_EQ(Shown().pixel(50, 40), kBlack);
 }
 
-// A resize erases what it uncovers, before the paint message; a redraw class repaints the
-// whole client area on black, a plain class keeps what it showed.
+// A resize keeps the picture until the paint message: the paint erases what it repaints, the
+// whole client area for a redraw class, only the uncovered strip for a plain class.
 struct ResizeCase {
     const char* name;
     uint32_t classStyle;
@@ -222,8 +223,10 @@ TEST_P(Resizes, EraseWhatTheClassRepaintsBeforeThePaint) {
     ReadClientRect(window, &before);
     int erasesBeforePaint = -1;
     std::vector<QRgb> atPaint;
+    QRgb beforePaint = 0;
     Log.handler = [&](WindowHandle w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
         if (m == Message::Paint) {
+            beforePaint = BackingImage(w).pixel(10, 10);
             const int erases = CountOf(Message::EraseBackground);
             BeginWindowPaint(w);
             erasesBeforePaint = CountOf(Message::EraseBackground) - erases;
@@ -237,6 +240,7 @@ TEST_P(Resizes, EraseWhatTheClassRepaintsBeforeThePaint) {
                                  MainWidgetOf(window)->height());
     PumpMessages();
     EXPECT_EQ(erasesBeforePaint, 1);
+    EXPECT_EQ(beforePaint, 0xFFFFFFFFu);  // the new size starts as the old picture
     ASSERT_EQ(atPaint.size(), 2u);
     EXPECT_EQ(atPaint[0], GetParam().keepsPixels ? 0xFFFFFFFFu : kBlack);
     EXPECT_EQ(atPaint[1], kBlack);  // uncovered, erased
@@ -379,6 +383,79 @@ TEST_F(Drawing, ADestroyedWindowIsDrawnOnByNobody) {
     ReadClientRect(window, &client);
     EXPECT_EQ(client.right, 0);
 }
+
+// What the screen shows of a window whose procedure paints its whole client area white, as
+// the viewer paints a picture fitted to it, while it is resized step by step: the frames
+// between the steps show the picture, never the black of a new size still unpainted.
+struct ResizeSteps {
+    const char* name;
+    uint32_t classStyle;
+    int dx;  // logical pixels a step
+    int dy;
+};
+
+void PrintTo(const ResizeSteps& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResizeFrames : public Drawing, public ::testing::WithParamInterface<ResizeSteps> {
+  protected:
+    uint32_t WindowClassStyle() const override { return GetParam().classStyle; }
+};
+
+TEST_P(ResizeFrames, ShowThePictureBetweenTwoSizes) {
+    TestBitmap white(2, 2, 24, true);
+    FillWhite(white);
+    Log.handler = [&](WindowHandle w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+        if (m != Message::Paint) {
+            return std::nullopt;
+        }
+        BeginWindowPaint(w);
+        Rect client;
+        ReadClientRect(w, &client);
+        StretchImage(GetWindowContext(w), 0, 0, client.right, client.bottom, white.context, 0, 0, 2,
+                     2);
+        EndWindowPaint(w);
+        return 0;
+    };
+    UpdateMainWindow(window);
+    PumpMessages();
+    QWidget* main = MainWidgetOf(window);
+    QWidget* client = ClientWidgetOf(window);
+    const int startWidth = client->width();
+    auto expectPicture = [&](int step, int round) {
+        const QImage screen = main->screen()->grabWindow(main->winId()).toImage();
+        const double scale = static_cast<double>(screen.width()) / main->width();
+        for (const QPoint p : {QPoint(client->width() / 2, client->height() / 2),
+                               QPoint(client->width() - 1, client->height() - 1)}) {
+            const QPoint at = client->mapTo(main, p) * scale;
+            EXPECT_EQ(screen.pixel(at), 0xFFFFFFFFu)
+                << "step " << step << ", round " << round << ", at " << p.x() << "," << p.y();
+        }
+    };
+    for (int step = 0; step < 6; ++step) {
+        main->resize(main->width() + GetParam().dx, main->height() + GetParam().dy);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // A window system shows a new size as soon as it has it (an expose, painted at once),
+        // ahead of whatever the application has waiting.
+        main->repaint();
+        expectPicture(step, 0);
+        for (int round = 1; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            expectPicture(step, round);
+        }
+        ASSERT_FALSE(HasFailure());
+    }
+    EXPECT_EQ(client->width(), startWidth + 6 * GetParam().dx);  // the steps took place
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawing, ResizeFrames,
+    ::testing::Values(ResizeSteps{"RedrawClassGrowing", kRedrawClass, 13, 9},
+                      ResizeSteps{"RedrawClassShrinking", kRedrawClass, -11, -7},
+                      ResizeSteps{"RedrawClassWiderOnly", kRedrawClass, 17, 0},
+                      ResizeSteps{"PlainClassGrowing", ClassStyle::DoubleClicks, 13, 9}),
+    [](const ::testing::TestParamInfo<ResizeSteps>& info) { return std::string(info.param.name); });
 
 // Every test here runs at each device pixel ratio of the runs (tests/CMakeLists.txt); these
 // two say what the ratio changes.

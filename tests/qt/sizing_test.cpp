@@ -1,6 +1,7 @@
 // The window's sizes in the core's pixels (device pixels): the client area below the menu
 // bar, the outer rectangle, the estimate and the resize that keeps the position.
 #include <QMenuBar>
+#include <QScreen>
 #include <QSize>
 #include <QTest>
 
@@ -121,6 +122,40 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"MenuWraps", 150, 100}})),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ClientSizes);
+
+// A native window grows no larger than the screen's work area, frame and all: sizing it to a
+// picture larger than the screen keeps its caption and its buttons on the screen, and
+// gives the largest client area that fits.
+TEST_F(Sizing, AWindowLargerThanTheScreenIsKeptOnIt) {
+    MakeWindow(kClass);
+    const double ratio = ExpectedDevicePixelRatio();
+    const QRect available = MainWidgetOf(window)->screen()->availableGeometry();
+    ASSERT_NEAR(available.width() * ratio, kTestScreen.width(), 1);
+    ASSERT_NEAR(available.height() * ratio, kTestScreen.height(), 1);
+    for (const QSize wanted : {QSize(4000, 3019), QSize(400, 3000), QSize(3000, 300)}) {
+        SizeClient(window, wanted.width(), wanted.height());
+        PumpMessages();
+        const Rect outer = Outer(window);
+        const Rect client = Client(window);
+        EXPECT_EQ(outer.left, 0);
+        EXPECT_EQ(outer.top, 0);
+        EXPECT_LE(outer.right, kTestScreen.width() + 1) << wanted.width();
+        EXPECT_LE(outer.bottom, kTestScreen.height() + 1) << wanted.height();
+        // What fits is given: the full screen along a side that is too long, the size asked
+        // for along the other.
+        const int most = static_cast<int>(ratio) == ratio ? 0 : 2;  // whole logical pixels
+        if (wanted.width() + Frame(window).width() > kTestScreen.width()) {
+            EXPECT_GE(outer.right, kTestScreen.width() - most);
+        } else {
+            EXPECT_NEAR(client.right, wanted.width(), most);
+        }
+        if (wanted.height() > kTestScreen.height()) {
+            EXPECT_GE(outer.bottom, kTestScreen.height() - most);
+        } else {
+            EXPECT_NEAR(client.bottom, wanted.height(), most);
+        }
+    }
+}
 
 TEST_F(Sizing, AResizeRepaintsTheRedrawClassOnce) {
     MakeWindow(kClass);

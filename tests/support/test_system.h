@@ -21,6 +21,10 @@ inline const std::string kSystemKana = "\x82\xA0";  // "あ", two bytes
 inline std::string CutInSystemCodePage(const std::string& text, size_t limit) {
     return CutShiftJis(text, limit);
 }
+// Whether the text ends on a whole character (a scan from the start tells trail bytes).
+inline bool IsWholeInSystemCodePage(const std::string& text) {
+    return CutShiftJis(text, text.size()) == text;
+}
 #else
 inline constexpr int kSystemCodePage = kCodePageUtf8;
 inline constexpr PathSyntax kSystemPathSyntax = PathSyntax::Posix;
@@ -28,5 +32,8 @@ inline constexpr size_t kLongestSystemPath = 4095;      // PATH_MAX - 1
 inline const std::string kSystemKana = "\xE3\x81\x82";  // "あ", three bytes
 inline std::string CutInSystemCodePage(const std::string& text, size_t limit) {
     return CutUtf8(text, limit);
+}
+inline bool IsWholeInSystemCodePage(const std::string& text) {
+    return IsWholeUtf8(text);
 }
 #endif

@@ -29,3 +29,21 @@ inline std::string CutShiftJis(const std::string& text, size_t limit) {
     }
     return text.substr(0, at);
 }
+
+// Whether the text is whole UTF-8: every lead byte followed by all of its continuation bytes.
+inline bool IsWholeUtf8(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (length == 0 || at + length > text.size()) {
+            return false;
+        }
+        for (size_t i = 1; i < length; ++i) {
+            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    return true;
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -17,9 +18,12 @@
 
 #include "platform/platform_window.h"
 
-// Qt's strings in test failures, as text.
+// Qt's strings and sizes in test failures, as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QSize& size, std::ostream* out) {
+    *out << size.width() << " x " << size.height();
 }
 
 struct LoggedMessage {
@@ -56,6 +60,9 @@ std::vector<Case> WhereSizesAreExact(std::vector<Case> cases) {
     const double ratio = ExpectedDevicePixelRatio();
     return ratio == static_cast<double>(static_cast<int>(ratio)) ? cases : std::vector<Case>{};
 }
+
+// The test screen's size in device pixels (tests/qt/support/qt_test_main.cpp).
+inline const QSize kTestScreen(1600, 1000);
 
 // Processes Qt's events and dispatches every queued message, until nothing is left.
 void PumpMessages();

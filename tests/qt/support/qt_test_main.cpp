@@ -1,9 +1,14 @@
-// The Qt backend's tests run headless on Qt's offscreen platform, in one application.
-// --device-pixel-ratio=N runs them on a screen of N device pixels per logical pixel.
+// The Qt backend's tests run headless on Qt's offscreen platform, in one application, on one
+// screen of 1600 x 1000 device pixels (kTestScreen): large enough for every size the tests
+// ask for, and small enough for sizes beyond it. --device-pixel-ratio=N runs them on a
+// screen of N device pixels per logical pixel.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,8 +27,21 @@ int main(int argc, char** argv) {
         }
     }
     ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    QTemporaryFile screens;
+    if (platform.isEmpty() || platform == "offscreen") {
+        if (!screens.open() ||
+            screens.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, )"
+                                         R"("width": %1, "height": %2, "logicalDpi": 96, )"
+                                         R"("logicalBaseDpi": 96, "dpr": 1}]})")
+                              .arg(kTestScreen.width())
+                              .arg(kTestScreen.height())
+                              .toUtf8()) < 0 ||
+            !screens.flush()) {
+            std::fprintf(stderr, "cannot write the test screen's description\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
     }
     std::unique_ptr<QApplication> app = StartQtApplication(argc, argv);
     const int result = RUN_ALL_TESTS();
