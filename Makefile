@@ -9,9 +9,10 @@ BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
+MUTANTS_ARGS ?=
 
 .PHONY: all deps configure build run test bench bench-profile bench-startup bench-thumbnail \
-	bench-viewer format format-check clean fuzz fuzz-ci memcheck windows-toolchain
+	bench-viewer format format-check clean fuzz fuzz-ci memcheck mutants windows-toolchain
 
 all: build
 
@@ -64,6 +65,14 @@ fuzz-ci:
 memcheck:
 	$(MAKE) test BUILD=build-memcheck CTEST_FLAGS="--timeout 600 $(CTEST_FLAGS)" \
 	    CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)"
+
+# The mutation check (scripts/mutants.py): each deliberate fault of tests/mutants/mutants.py
+# in turn, in a copy of the tree built in build-mutants/, against the suite; prints the table,
+# writes it to tests/mutants/results.md and fails when a fault survived. MUTANTS_ARGS="--only
+# queue-,names-" runs some of them (without rewriting the record: add --record FILE).
+mutants: deps
+	/usr/bin/python3 -B scripts/mutants.py --jobs $(JOBS) \
+	    $(if $(MUTANTS_ARGS),$(MUTANTS_ARGS),--record tests/mutants/results.md)
 
 # The viewer's start-up against a plain Qt window, in an X server of its own
 # (bench/startup/startup_bench.py).
