@@ -193,6 +193,11 @@ MUTANTS = [
            "a drop ends with a NextFile step, also a drop without files",
            PROCEDURE, "Step(window, NextFile);  // also for a drop without files",
            "Step(window, NextFrame);"),
+    Mutant("open-steps-next-frame", "queue",
+           "a file chosen in the open dialog is followed by a NextFile step, also when its "
+           "push failed",
+           PROCEDURE, "    PushFile(window, OpenPath);\n    Step(window, NextFile);",
+           "    PushFile(window, OpenPath);\n    Step(window, NextFrame);"),
 
     # The save names: bands of the frame count, their padding, the location, the extension.
     Mutant("names-one-frame-band", "save names",
