@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"sjis single FD", kCodePageShiftJis, "a\xFD\x40", 3, "a\xFD"},
         // The lowest lead of two- and three-byte UTF-8 characters: "\u00A9" and "\u0905".
         CutCase{"utf8 two bytes", kCodePageUtf8, "a\xC2\xA9", 3, "a"},
-        CutCase{"utf8 three bytes from E0", kCodePageUtf8, "a\xE0\xA4\x85", 4, "a"}),
+        CutCase{"utf8 three bytes from E0", kCodePageUtf8, "a\xE0\xA4\x85", 4, "a"},
+        // Three of the four bytes of "\U0001F600" fit: none of it is kept.
+        CutCase{"utf8 four bytes all but one", kCodePageUtf8, "a\xF0\x9F\x98\x80", 5, "a"}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name) {
