@@ -375,6 +375,11 @@ MUTANTS = [
     Mutant("box-minus-one-unknown", "error box",
            "code -1 is known",
            ERROR_BOX, "code > ErrMemory || code < ErrGeneral", "code >= ErrMemory || code < ErrGeneral"),
+    Mutant("box-unknown-shows-detail", "error box",
+           "a code outside the table shows \"Unknown Type Error\" and never the detail",
+           ERROR_BOX, "ShowMessageBox(owner, \"Unknown Type Error\", kBoxCaption, kBoxIconError);",
+           "ShowMessageBox(owner, detail != nullptr ? detail : \"Unknown Type Error\", "
+           "kBoxCaption, kBoxIconError);"),
     Mutant("box-empty-detail-joined", "error box",
            "an empty detail gets no joiner",
            ERROR_BOX, "detail != nullptr && detail[0] != '\\0'", "detail != nullptr"),
