@@ -172,7 +172,7 @@ def tree_state():
     return head + (" with uncommitted changes" if dirty else "")
 
 
-def write_record(path, results, refused, seconds, jobs):
+def write_record(path, results, refused, seconds, jobs, state):
     counts = {}
     for _, outcome, _ in results:
         counts[outcome] = counts.get(outcome, 0) + 1
@@ -182,9 +182,10 @@ def write_record(path, results, refused, seconds, jobs):
         "",
         "Written by `make mutants` (scripts/mutants.py); the faults themselves are in",
         "`tests/mutants/mutants.py`. Each row is one fault put into the tree alone, with the",
-        "tests that failed because of it (the first three).",
+        "tests that failed with it: the first to fail, up to three, since a run stops at its",
+        "first failure.",
         "",
-        f"Run of {datetime.date.today().isoformat()} on {tree_state()}, {len(results)} mutants "
+        f"Run of {datetime.date.today().isoformat()} on {state}, {len(results)} mutants "
         f"in {seconds / 60:.1f} minutes with {jobs} jobs: {summary}.",
         "",
     ]
@@ -234,6 +235,7 @@ def main():
         d.mkdir(parents=True, exist_ok=True)
     started = time.monotonic()
     print(f"copying the tree into {source}")
+    state = tree_state()  # what the copy holds, for the record
     sync_copy(source)
     if not (build_dir / "CMakeCache.txt").is_file():
         # Warnings are not errors here: a fault that only warns must still be tried.
@@ -272,7 +274,7 @@ def main():
           f"{sum(o == 'survived (equivalent)' for _, o, _ in results)} equivalent, "
           f"{len(unbuilt)} did not build, {len(refused)} refused")
     if args.record:
-        write_record(args.record, results, refused, seconds, args.jobs)
+        write_record(args.record, results, refused, seconds, args.jobs, state)
         print(f"outcomes written to {args.record}")
     for m in survived:
         print(f"SURVIVED: {m.name} ({m.file}): {m.behaviour}", file=sys.stderr)

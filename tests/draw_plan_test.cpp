@@ -39,7 +39,7 @@ TEST_P(WorkedTable, GivesTheKindAndTheTruncatedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ClientArea640x480, WorkedTable,
+    ClientAreas, WorkedTable,
     ::testing::Values(
         PlanCase{"shrink800x600", 800, 600, ShrinkIfLarger, DrawKind::Stretched, 640, 480},
         PlanCase{"shrink1000x1000", 1000, 1000, ShrinkIfLarger, DrawKind::Stretched, 479, 479},
