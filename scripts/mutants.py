@@ -36,6 +36,10 @@ FAST_EXCLUDE = r"^ViewerSmoke\."
 TEST_TIMEOUT = 120  # seconds, for a test without a limit of its own: a fault may loop
 
 
+def interrupt(_signum, _frame):
+    raise KeyboardInterrupt
+
+
 def load_table():
     spec = importlib.util.spec_from_file_location("mutant_table", TABLE)
     module = importlib.util.module_from_spec(spec)
@@ -204,7 +208,8 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     parser.add_argument("--check", action="store_true",
                         help="check that every snippet occurs exactly once, and stop")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2,
+                        help="parallel jobs of the build and of CTest (all processors)")
     parser.add_argument("--dir", default=str(ROOT / "build-mutants"),
                         help="where the scratch copy and its build live")
     parser.add_argument("--record", default="",
@@ -226,8 +231,10 @@ def main():
         print(f"{len(usable)} mutants usable, {len(refused)} refused")
         return 2 if refused else 0
 
-    # SIGTERM ends the run as Ctrl-C does, through the same clean-up.
-    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
+    # SIGTERM, and SIGINT also where the run was started in the background with SIGINT
+    # ignored, end the run as Ctrl-C does, through the same clean-up.
+    signal.signal(signal.SIGTERM, interrupt)
+    signal.signal(signal.SIGINT, interrupt)
 
     work = Path(args.dir)
     source, build_dir, logs = work / "src", work / "build", work / "logs"
@@ -253,16 +260,12 @@ def main():
         return 2
 
     results = []
-    try:
-        for i, m in enumerate(usable, 1):
-            t0 = time.monotonic()
-            outcome, failed = try_mutant(m, source, build_dir, logs, args.jobs)
-            results.append((m, outcome_text(m, outcome), failed))
-            print(f"[{i}/{len(usable)}] {m.name}: {outcome_text(m, outcome)}"
-                  f" ({time.monotonic() - t0:.0f} s) {describe(failed, 2)}", flush=True)
-    except KeyboardInterrupt:
-        print("interrupted: the scratch copy is back as the tree has it", file=sys.stderr)
-        return 130
+    for i, m in enumerate(usable, 1):
+        t0 = time.monotonic()
+        outcome, failed = try_mutant(m, source, build_dir, logs, args.jobs)
+        results.append((m, outcome_text(m, outcome), failed))
+        print(f"[{i}/{len(usable)}] {m.name}: {outcome_text(m, outcome)}"
+              f" ({time.monotonic() - t0:.0f} s) {describe(failed, 2)}", flush=True)
     seconds = time.monotonic() - started
 
     print()
@@ -284,4 +287,9 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt:
+        # The fault in the copy, if any, was undone on the way out of try_mutant.
+        print("interrupted: the scratch copy is back as the tree has it", file=sys.stderr)
+        sys.exit(130)
