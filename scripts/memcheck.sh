@@ -25,7 +25,10 @@ done
 # same, in code that memcheck follows.
 export QT_ENABLE_REGEXP_JIT=0
 
-exec valgrind --tool=memcheck --quiet --error-exitcode=99 \
+# No gdb server: it makes three pipes in the temporary folder for every process, and a
+# process that a test kills on purpose leaves them behind, where the test looks for what
+# the killed program left.
+exec valgrind --tool=memcheck --quiet --error-exitcode=99 --vgdb=no \
     --leak-check=full --errors-for-leak-kinds=definite,indirect \
     --show-leak-kinds=definite,indirect \
     --trace-children=yes --trace-children-skip='/usr/*,/bin/*,/sbin/*' \
