@@ -41,10 +41,10 @@ def interrupt(_signum, _frame):
 
 
 def load_table():
-    spec = importlib.util.spec_from_file_location("mutant_table", TABLE)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("mutant_table", TABLE)
+    module = importlib.util.module_from_spec(found)
     sys.modules["mutant_table"] = module  # dataclasses look their module up by name
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     return module.MUTANTS
 
 
