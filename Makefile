@@ -9,6 +9,7 @@ BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 FUZZ_TARGET ?= load
 FUZZ_SECONDS ?= 60
+MUTANTS_ARGS ?=
 
 # The Windows build (a second CMake tree with the cross toolchain) and its suites under
 # Wine, which `make test` runs after the Linux suite; WINDOWS=0 leaves them out. Of
@@ -18,8 +19,8 @@ WINDOWS_BUILD ?= build-windows/build
 WINDOWS_CMAKE_FLAGS ?= $(filter -DAQ_WERROR=%,$(CMAKE_FLAGS))
 
 .PHONY: all deps configure build run test bench bench-profile bench-startup bench-thumbnail \
-	bench-viewer format format-check clean fuzz fuzz-ci memcheck windows-toolchain windows \
-	windows-test
+	bench-viewer format format-check clean fuzz fuzz-ci memcheck mutants windows-toolchain \
+	windows windows-test
 
 all: build
 
@@ -85,6 +86,14 @@ fuzz-ci:
 memcheck:
 	$(MAKE) test WINDOWS=0 BUILD=build-memcheck CTEST_FLAGS="--timeout 600 $(CTEST_FLAGS)" \
 	    CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)"
+
+# The mutation check (scripts/mutants.py): each deliberate fault of tests/mutants/mutants.py
+# in turn, in a copy of the tree built in build-mutants/, against the suite; prints the table,
+# writes it to tests/mutants/results.md and fails when a fault survived. MUTANTS_ARGS="--only
+# queue-,names-" runs some of them (without rewriting the record: add --record FILE).
+mutants: deps
+	/usr/bin/python3 -B scripts/mutants.py --jobs $(JOBS) \
+	    $(if $(MUTANTS_ARGS),$(MUTANTS_ARGS),--record tests/mutants/results.md)
 
 # The viewer's start-up against a plain Qt window, in an X server of its own
 # (bench/startup/startup_bench.py).

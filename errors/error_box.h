@@ -12,7 +12,13 @@ enum ErrorCode : int {
     ErrGeneral = -5,
 };
 
-// The caption of every error box; also the main window's class name. Not the title.
+// The caption of every error box, and also the main window's class name: one text for both.
+// It is not the window title, "Amber Quill View" (ViewSettings.title): "Ambre" has two
+// letters the other way round, and on purpose. The program has always used the one text
+// for its boxes and its class and the other for its title, and each stays exactly where it
+// was used, so that the boxes keep their caption, a native tool that finds the window by
+// its class name still finds it, and the title reads as it always did. Neither is a typo
+// of the other; do not make them agree.
 inline constexpr char kBoxCaption[] = "Ambre Quill View";
 
 inline constexpr int kMessageTextSize = 1024;

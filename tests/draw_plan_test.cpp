@@ -14,6 +14,8 @@ struct PlanCase {
     DrawKind kind;
     uint32_t width;
     uint32_t height;
+    uint32_t clientWidth = 640;
+    uint32_t clientHeight = 480;
 };
 
 void PrintTo(const PlanCase& c, std::ostream* os) {
@@ -22,11 +24,13 @@ void PrintTo(const PlanCase& c, std::ostream* os) {
 
 class WorkedTable : public ::testing::TestWithParam<PlanCase> {};
 
-// The worked results for a 640 x 480 client area, drawn over an earlier drawing of the same
-// client size so that only the kind and the size are in question here.
+// The worked results for a 640 x 480 client area, and sizes where only the x87's roundings
+// give the right pixel, each drawn over an earlier drawing of the whole client area so that
+// only the kind and the size are in question here.
 TEST_P(WorkedTable, GivesTheKindAndTheTruncatedSize) {
     const PlanCase& c = GetParam();
-    const DrawPlan plan = PlanDrawing(640, 480, c.imageWidth, c.imageHeight, c.mode, {640, 480});
+    const DrawPlan plan = PlanDrawing(c.clientWidth, c.clientHeight, c.imageWidth, c.imageHeight,
+                                      c.mode, {c.clientWidth, c.clientHeight});
     EXPECT_EQ(plan.kind, c.kind);
     EXPECT_EQ(plan.width, c.width);
     EXPECT_EQ(plan.height, c.height);
@@ -35,20 +39,29 @@ TEST_P(WorkedTable, GivesTheKindAndTheTruncatedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ClientArea640x480, WorkedTable,
+    ClientAreas, WorkedTable,
     ::testing::Values(
         PlanCase{"shrink800x600", 800, 600, ShrinkIfLarger, DrawKind::Stretched, 640, 480},
         PlanCase{"shrink1000x1000", 1000, 1000, ShrinkIfLarger, DrawKind::Stretched, 479, 479},
         PlanCase{"shrink1920x1080", 1920, 1080, ShrinkIfLarger, DrawKind::Stretched, 639, 359},
         PlanCase{"shrink1280x960", 1280, 960, ShrinkIfLarger, DrawKind::Stretched, 640, 480},
         PlanCase{"shrink700x480", 700, 480, ShrinkIfLarger, DrawKind::Stretched, 639, 438},
+        // Taller than the client area, not wider.
+        PlanCase{"shrink480x700", 480, 700, ShrinkIfLarger, DrawKind::Stretched, 329, 480},
         PlanCase{"shrinkFits320x240", 320, 240, ShrinkIfLarger, DrawKind::Unscaled, 320, 240},
         PlanCase{"shrinkExactFit640x480", 640, 480, ShrinkIfLarger, DrawKind::Unscaled, 640, 480},
         PlanCase{"always320x240", 320, 240, AlwaysScale, DrawKind::Stretched, 640, 480},
         PlanCase{"always100x100", 100, 100, AlwaysScale, DrawKind::Stretched, 479, 479},
         PlanCase{"alwaysFactorOne640x240", 640, 240, AlwaysScale, DrawKind::Unscaled, 640, 240},
         PlanCase{"none800x600", 800, 600, NoScale, DrawKind::Unscaled, 800, 600},
-        PlanCase{"none320x240", 320, 240, NoScale, DrawKind::Unscaled, 320, 240}),
+        PlanCase{"none320x240", 320, 240, NoScale, DrawKind::Unscaled, 320, 240},
+        // 302 / 2383 rounded to 64 bits and then to a double is one unit above the double
+        // nearest the quotient, and that unit gives the last pixel: 302, not 301. Across
+        // and down, so that each factor is seen to be rounded so.
+        PlanCase{"widthNeedsTheX87Quotient", 2383, 100, ShrinkIfLarger, DrawKind::Stretched, 302,
+                 12, 302, 480},
+        PlanCase{"heightNeedsTheX87Quotient", 100, 2383, AlwaysScale, DrawKind::Stretched, 12, 302,
+                 640, 302}),
     [](const auto& info) { return info.param.name; });
 
 TEST(DrawPlan, ClearsOnlyWhenTheNewDrawingIsNarrowerOrLower) {

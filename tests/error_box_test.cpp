@@ -35,18 +35,17 @@ TEST_P(ErrorBoxCodes, ShowTheCodesTextAndJoinerUnderTheSharedCaption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, ErrorBoxCodes,
-    ::testing::Values(BoxCase{-1, nullptr, "Memory allocation Error Not Enough Memory"},
-                      BoxCase{-1, "x", "Memory allocation Error Not Enough Memory : at x"},
-                      BoxCase{-2, "open read file [a.qgf]",
-                              "File Not Found : at open read file [a.qgf]"},
-                      BoxCase{-3, nullptr, "File Read Error"},
-                      BoxCase{-4, "write file [b.bmp]", "File Write Error : at write file [b.bmp]"},
-                      BoxCase{-5, "header id error", "Error : header id error"},
-                      BoxCase{-5, "", "Error"},  // an empty detail gets no joiner
-                      BoxCase{-2, "", "File Not Found"}, BoxCase{0, "detail", "Unknown Type Error"},
-                      BoxCase{1, "detail", "Unknown Type Error"},
-                      BoxCase{-6, "detail", "Unknown Type Error"},
-                      BoxCase{-6, nullptr, "Unknown Type Error"}));
+    ::testing::Values(
+        BoxCase{-1, nullptr, "Memory allocation Error Not Enough Memory"},
+        BoxCase{-1, "x", "Memory allocation Error Not Enough Memory : at x"},
+        BoxCase{-2, "open read file [a.qgf]", "File Not Found : at open read file [a.qgf]"},
+        BoxCase{-3, nullptr, "File Read Error"}, BoxCase{-3, "y", "File Read Error : at y"},
+        BoxCase{-4, "write file [b.bmp]", "File Write Error : at write file [b.bmp]"},
+        BoxCase{-5, "header id error", "Error : header id error"},
+        BoxCase{-5, "", "Error"},  // an empty detail gets no joiner
+        BoxCase{-2, "", "File Not Found"}, BoxCase{0, "detail", "Unknown Type Error"},
+        BoxCase{1, "detail", "Unknown Type Error"}, BoxCase{-6, "detail", "Unknown Type Error"},
+        BoxCase{-6, nullptr, "Unknown Type Error"}));
 
 TEST_F(ErrorBoxTest, ShowsALongDetailToItsEnd) {
     const std::string path = "/" + std::string(1038, 'p');

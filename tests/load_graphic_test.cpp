@@ -91,9 +91,10 @@ Bytes IhdrWithTwoFaults() {
     return qgf;
 }
 
-Bytes MagicInOtherCase() {
+// A QGF file whose first seven bytes are `magic` instead.
+Bytes WithMagic(const char* magic) {
     Bytes qgf = SmallQgf();
-    std::memcpy(qgf.data(), "QUELTGF", 7);
+    std::memcpy(qgf.data(), magic, 7);
     return qgf;
 }
 
@@ -107,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"short", [] { return Bytes{'Q', 'u', 'e', 'l', 't', 'G'}; }, kHeaderError,
                     false},
         FailureCase{"wrongMagic", [] { return Bytes(64, 'x'); }, kHeaderError, false},
-        FailureCase{"magicInOtherCase", MagicInOtherCase, kHeaderError, false},
+        FailureCase{"magicInOtherCase", [] { return WithMagic("QUELTGF"); }, kHeaderError, false},
+        // Every one of the seven letters counts, the last one too.
+        FailureCase{"lastLetterInOtherCase", [] { return WithMagic("QueltGf"); }, kHeaderError,
+                    false},
         FailureCase{"pngUnderAnyName",
                     [] { return EncodePng(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 4)); },
                     kHeaderError, false},

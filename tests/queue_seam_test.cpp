@@ -59,6 +59,44 @@ TEST_F(SeamTest, ANextFileStepWithNothingBehindTheShownEntryKeepsTheTitle) {
     EXPECT_EQ(Title(), "No Data");
 }
 
+// An entry that becomes the head again, once a file put in front of it was shown, starts from
+// its first frame.
+TEST_F(SeamTest, AFileBeingShownStartsAgainOnceTheFileInFrontOfItIsDone) {
+    Fakes.files["w"] = {3, false};
+    Drop({"w"});
+    Drop({"v"});
+    Send(Message::LeftButtonDown);
+    EXPECT_EQ(Recorder.titles, (Titles{"(1):[1/3]|w", "(2):[1/1]|v", "(1):[1/3]|w"}));
+    EXPECT_EQ(Fakes.framesAsked, (std::vector<int>{1, 1, 1}));
+}
+
+// What adds nothing to the queue still ends in its NextFile step.
+enum class AddsNothing { EmptyDrop, OpenWithFailedPush };
+
+class StepAfter : public SeamTest, public ::testing::WithParamInterface<AddsNothing> {};
+
+TEST_P(StepAfter, AddingNothingGoesOnPastTheFileBeingShown) {
+    Fakes.files["w"] = {3, false};
+    Drop({"a", "w"});
+    if (GetParam() == AddsNothing::EmptyDrop) {
+        Drop({});
+    } else {
+        Fakes.failAllocation = Fakes.allocations;
+        Recorder.dialogAnswers = {{true, "v.QGF"}};
+        Command(kCommandLoadFile);
+        EXPECT_EQ(BoxTexts(), "Memory allocation Error Not Enough Memory");
+    }
+    EXPECT_EQ(Recorder.titles, (Titles{"(2):[1/3]|w", "(1):[1/1]|a"}));
+    EXPECT_EQ(Queue.count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, StepAfter,
+                         ::testing::Values(AddsNothing::EmptyDrop, AddsNothing::OpenWithFailedPush),
+                         [](const auto& info) {
+                             return info.param == AddsNothing::EmptyDrop ? "emptyDrop"
+                                                                         : "openWithFailedPush";
+                         });
+
 TEST_F(SeamTest, AFrameThatFailsToLoadRemovesItsEntry) {
     Fakes.files["w"] = {3, false};
     Drop({"a", "w"});

@@ -110,16 +110,21 @@ TEST_F(SaveTest, BottomUpSurfaceIsWrittenAsItsMemoryStands) {
     EXPECT_EQ(Bytes(file.begin() + 54, file.end()), Memory(0, 36));
 }
 
-TEST_F(SaveTest, SixteenBitSurfaceBecomes24BitsFile) {
-    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 3, 2, 16, 1), 1);
+class SixteenBits : public SaveTest, public ::testing::WithParamInterface<bool> {};
+
+// Whatever the row order of the surface, the image's bottom row is written first: the
+// memory's last row of a top-down surface, its first row of a bottom-up one.
+TEST_P(SixteenBits, SurfaceBecomes24BitsFileBottomRowFirst) {
+    const bool topDown = GetParam();
+    ASSERT_EQ(ZBmake(TestWindow(), &Surface, 3, 2, 16, topDown ? 1 : 0), 1);
     // Input rows of 8 bytes: three pixels and 2 bytes of padding.
-    const uint16_t top[3] = {0x7FFF, 0x8000, 0x7C00};
-    const uint16_t bottom[3] = {0x03E0, 0x801F, 0x1234};
+    const uint16_t first[3] = {0x7FFF, 0x8000, 0x7C00};
+    const uint16_t second[3] = {0x03E0, 0x801F, 0x1234};
     for (int x = 0; x < 3; ++x) {
-        Surface.pixels[2 * x] = top[x] & 0xFF;
-        Surface.pixels[2 * x + 1] = top[x] >> 8;
-        Surface.pixels[8 + 2 * x] = bottom[x] & 0xFF;
-        Surface.pixels[8 + 2 * x + 1] = bottom[x] >> 8;
+        Surface.pixels[2 * x] = first[x] & 0xFF;
+        Surface.pixels[2 * x + 1] = first[x] >> 8;
+        Surface.pixels[8 + 2 * x] = second[x] & 0xFF;
+        Surface.pixels[8 + 2 * x + 1] = second[x] >> 8;
     }
     Surface.pixels[6] = Surface.pixels[7] = 0xEE;
     const std::string path = dir.File("c.bmp");
@@ -132,12 +137,18 @@ TEST_F(SaveTest, SixteenBitSurfaceBecomes24BitsFile) {
     EXPECT_EQ(Le16(file, 28), 24);
     EXPECT_EQ(Le32(file, 34), 24u);
     // 0x1234: blue 0x14, green 0x11, red 0x04, each times 8; padding 0.
-    const Bytes rows = {0,   248, 0,   248, 0, 0, 0xA0, 0x88, 0x20, 0, 0, 0,   // the memory's row 1
-                        248, 248, 248, 0,   0, 0, 0,    0,    248,  0, 0, 0};  // then row 0
-    EXPECT_EQ(Bytes(file.begin() + 54, file.end()), rows);
+    const Bytes firstRow = {248, 248, 248, 0, 0, 0, 0, 0, 248, 0, 0, 0};
+    const Bytes secondRow = {0, 248, 0, 248, 0, 0, 0xA0, 0x88, 0x20, 0, 0, 0};
+    const Bytes& bottom = topDown ? secondRow : firstRow;
+    const Bytes& top = topDown ? firstRow : secondRow;
+    EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 66), bottom);
+    EXPECT_EQ(Bytes(file.begin() + 66, file.end()), top);
     EXPECT_EQ(Surface.header.biBitCount, 16);
-    EXPECT_EQ(Surface.header.biHeight, -2);
+    EXPECT_EQ(Surface.header.biHeight, topDown ? -2 : 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(RowOrders, SixteenBits, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "topDown" : "bottomUp"; });
 
 TEST_F(SaveTest, PaddingOfADecodedFivePixelImageIsZero) {
     const std::string qgf = dir.File("five.qgf");

@@ -93,7 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
         // In a single-byte page every byte is a character, also those that would begin a
         // UTF-8 or a Shift-JIS character: the cut falls at the limit.
         CutCase{"western every byte", 1252, "caf\xE9\xE3\x81\x82", 6, "caf\xE9\xE3"},
-        CutCase{"western like sjis lead", 1252, "ab\x95\x5C", 4, "ab\x95"}),
+        CutCase{"western like sjis lead", 1252, "ab\x95\x5C", 4, "ab\x95"},
+        // The edges of both ranges of lead bytes, 81-9F and E0-FC, and the bytes beside them,
+        // which are characters of their own: cut after "a" and one byte.
+        CutCase{"sjis lead 81", kCodePageShiftJis, "a\x81\x40", 3, "a"},
+        CutCase{"sjis lead 9F", kCodePageShiftJis, "a\x9F\x40", 3, "a"},
+        CutCase{"sjis lead E0", kCodePageShiftJis, "a\xE0\x40", 3, "a"},
+        CutCase{"sjis lead FC", kCodePageShiftJis, "a\xFC\x40", 3, "a"},
+        CutCase{"sjis single 80", kCodePageShiftJis, "a\x80\x40", 3, "a\x80"},
+        CutCase{"sjis single A0", kCodePageShiftJis, "a\xA0\x40", 3, "a\xA0"},
+        CutCase{"sjis single DF", kCodePageShiftJis, "a\xDF\x40", 3, "a\xDF"},
+        CutCase{"sjis single FD", kCodePageShiftJis, "a\xFD\x40", 3, "a\xFD"},
+        // The lowest lead of two- and three-byte UTF-8 characters: "\u00A9" and "\u0905".
+        CutCase{"utf8 two bytes", kCodePageUtf8, "a\xC2\xA9", 3, "a"},
+        CutCase{"utf8 three bytes from E0", kCodePageUtf8, "a\xE0\xA4\x85", 4, "a"},
+        // Three of the four bytes of "\U0001F600" fit: none of it is kept.
+        CutCase{"utf8 four bytes all but one", kCodePageUtf8, "a\xF0\x9F\x98\x80", 5, "a"}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name) {

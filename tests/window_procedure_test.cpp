@@ -60,8 +60,55 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"alwaysScale", {206}, 0, AlwaysScale, {206}},
                       OptionCase{"noScale", {207}, 0, NoScale, {207}},
                       OptionCase{"backToShrinking", {207, 205}, 0, ShrinkIfLarger, {205}},
+                      OptionCase{"alwaysThenShrink", {206, 205}, 0, ShrinkIfLarger, {205}},
                       OptionCase{"sameModeAgain", {206, 206}, 0, AlwaysScale, {206}},
                       OptionCase{"bothOptions", {200, 207}, 1, NoScale, {200, 207}}),
+    [](const auto& info) { return info.param.name; });
+
+struct CheckCase {
+    const char* name;
+    int32_t sizeSync;
+    int32_t scaleMode;
+    std::vector<std::string> calls;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CheckMarks : public ProcedureTest, public ::testing::WithParamInterface<CheckCase> {};
+
+// Item 200 by size-sync, then the three mode items unchecked in their order, then the mark
+// of the mode; a mode outside the table marks none of them.
+TEST_P(CheckMarks, FollowTheSettingsInTheirOrder) {
+    const CheckCase& c = GetParam();
+    ViewSettings.sizeSync = c.sizeSync;
+    ViewSettings.scaleMode = c.scaleMode;
+    UpdateOptionChecks(TestWindow());
+    EXPECT_EQ(Recorder.calls, c.calls);
+}
+
+const std::vector<std::string> kUncheckModes = {"SetMenuCheck(205,off)", "SetMenuCheck(206,off)",
+                                                "SetMenuCheck(207,off)"};
+
+std::vector<std::string> CheckCalls(const char* sizeSync, const char* mode) {
+    std::vector<std::string> calls = {std::string("SetMenuCheck(200,") + sizeSync + ")"};
+    calls.insert(calls.end(), kUncheckModes.begin(), kUncheckModes.end());
+    if (mode != nullptr) {
+        calls.push_back(std::string("SetMenuCheck(") + mode + ",on)");
+    }
+    return calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, CheckMarks,
+    ::testing::Values(CheckCase{"initial", 0, ShrinkIfLarger, CheckCalls("off", "205")},
+                      CheckCase{"alwaysScale", 0, AlwaysScale, CheckCalls("off", "206")},
+                      CheckCase{"noScaleWithSizeSync", 1, NoScale, CheckCalls("on", "207")},
+                      // Any size-sync but 0 is on.
+                      CheckCase{"sizeSyncTwo", 2, ShrinkIfLarger, CheckCalls("on", "205")},
+                      CheckCase{"modeThree", 0, 3, CheckCalls("off", nullptr)},
+                      CheckCase{"modeMinusOne", 1, -1, CheckCalls("on", nullptr)}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ProcedureTest, SizeSyncWithAnImageSizesTheWindowAtOnceAndDraws) {

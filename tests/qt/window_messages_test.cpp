@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Enter", Qt::Key_Return, {}, Message::KeyDown, VirtualKey::Return},
         KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, Message::KeyDown,
                 VirtualKey::Return},
+        // Some keyboards and remote sessions send the keypad's Enter without the keypad flag.
+        KeyCase{"EnterWithoutKeypadFlag", Qt::Key_Enter, {}, Message::KeyDown, VirtualKey::Return},
         KeyCase{"Space", Qt::Key_Space, {}, Message::KeyDown, VirtualKey::Space},
         KeyCase{"S", Qt::Key_S, {}, Message::KeyDown, VirtualKey::S},
         KeyCase{"ShiftS", Qt::Key_S, Qt::ShiftModifier, Message::KeyDown, VirtualKey::S},
