@@ -124,6 +124,7 @@ DecodeEnd ReadImage(WindowHandle window, ZBsurface* surface, png_structp decoder
     // The decoder would allocate whatever length one of these chunks claims, up to 2 GiB,
     // before reading it, and the viewer shows none of them: they are skipped, unread.
     SkipUnusedChunks(decoder);
+    SkipImageDataChecksum(decoder);
     png_read_info(decoder, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;

@@ -160,6 +160,7 @@ QgfStatus DecodeStream(const QgfRequest& request, Decode* decode) {
     png_set_read_fn(decoder, decode, ReadStream);
     png_set_sig_bytes(decoder, 0);
     SkipUnusedChunks(decoder);
+    SkipImageDataChecksum(decoder);
     png_read_info(decoder, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;

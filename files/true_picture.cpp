@@ -14,6 +14,10 @@ void SkipUnusedChunks(png_structp decoder) {
                                 sizeof kUnusedChunks / 5);
 }
 
+void SkipImageDataChecksum(png_structp decoder) {
+    png_set_option(decoder, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+}
+
 void RequestTruePicture(png_structp decoder, png_infop info, int bitDepth, int colorType,
                         PixelLayout layout) {
     png_color_16p background = nullptr;

@@ -20,6 +20,12 @@ inline constexpr int BytesPerPixel(PixelLayout layout) {
 // depend on: it would otherwise allocate whatever length one of them claims, up to 2 GiB.
 void SkipUnusedChunks(png_structp decoder);
 
+// Has the decoder leave the Adler-32 checksum of the compressed image data unchecked: the
+// CRC-32 of every IDAT chunk is still checked (a bad one is an error, libpng's default for
+// critical chunks), and it covers the same bytes as they lie in the file, so a damaged
+// file is still refused. The checksum would cost a sum over every inflated byte.
+void SkipImageDataChecksum(png_structp decoder);
+
 // Asks for every kind of PNG as 8-bit samples in `layout`: grey of any depth widened, 16-bit
 // samples cut to 8 bits, palettes expanded, and images with transparency composited onto the
 // file's background colour, or onto black, the viewer's own background, where it names none.
