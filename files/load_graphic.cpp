@@ -147,10 +147,12 @@ DecodeEnd ReadImage(WindowHandle window, ZBsurface* surface, png_structp decoder
         ErrorBox(window, ErrMemory, nullptr);
         return DecodeEnd::OwnBox;
     }
-    // Rows that do not fit the stride exactly are decoded into buffers of their own, all
-    // in one block: a small file that claims a million short rows must not cost a million
-    // allocations before its first row is read.
-    const bool direct = rowBytes == stride;
+    // A row that fits in the stride is decoded straight into the surface: libpng writes
+    // only the row's own bytes, so the padding after it keeps the surface's zeros. Rows
+    // longer than the stride are decoded into buffers of their own, all in one block: a
+    // small file that claims a million short rows must not cost a million allocations
+    // before its first row is read.
+    const bool direct = rowBytes <= stride;
     if (!direct) {
         const uint64_t bufferedBytes = uint64_t{height} * rowBytes;
         *buffered =

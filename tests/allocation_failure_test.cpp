@@ -54,8 +54,8 @@ TEST_P(LoadAllocationFailure, EachBlockFailingInTurnShowsItsBoxAndReleasesEveryt
     const std::vector<AllocationRequest> requests = heap.requests();
     ASSERT_EQ(heap.LiveBlocks(), 0u);
 
-    // The loader's own blocks are all there: the file image first, one row table, and one
-    // block of row buffers when the decoded rows are narrower than the surface's.
+    // The loader's own blocks are all there: the file image first and one row table. No
+    // block of row buffers: every decoded row fits in the surface's stride, padded or not.
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].site, AllocationSite::FileImage);
     size_t tables = 0;
@@ -65,8 +65,7 @@ TEST_P(LoadAllocationFailure, EachBlockFailingInTurnShowsItsBoxAndReleasesEveryt
         buffers += r.site == AllocationSite::RowBuffers;
     }
     EXPECT_EQ(tables, 1u);
-    const bool direct = image.width * 3 % 4 == 0;
-    EXPECT_EQ(buffers, direct ? 0u : 1u);
+    EXPECT_EQ(buffers, 0u);
 
     for (size_t i = 0; i < requests.size(); ++i) {
         const AllocationSite site = requests[i].site;
@@ -96,8 +95,8 @@ TEST_P(LoadAllocationFailure, EachBlockFailingInTurnShowsItsBoxAndReleasesEveryt
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, LoadAllocationFailure,
-    ::testing::Values(LoadKind{"rgbBufferedRows", PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 3)},
-                      LoadKind{"rgbDirectRows", PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 3)},
+    ::testing::Values(LoadKind{"rgbPaddedRows", PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 3)},
+                      LoadKind{"rgbUnpaddedRows", PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 3)},
                       LoadKind{"rgbInterlaced", PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 4, true)},
                       LoadKind{"paletteComposited", PaletteWithTransparency()},
                       LoadKind{"rgba16Composited",

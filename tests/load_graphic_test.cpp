@@ -13,7 +13,7 @@ namespace {
 
 using LoadTest = LoaderTest;
 
-// A small RGB image whose rows are buffered (5 wide: 15 bytes decoded, 16 in the surface).
+// A small RGB image whose rows are padded (5 wide: 15 bytes decoded, 16 in the surface).
 Bytes SmallQgf() {
     return EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 5, 4));
 }
@@ -224,10 +224,10 @@ TEST_F(LoadTest, AnyNineBytesAfterTheMagicLoadLikeThePng) {
     EXPECT_TRUE(Recorder.boxes.empty());
 }
 
-// Widths 4 and 5: 12 bytes a row decoded straight into the surface, and 15 bytes a row
-// through buffers into 16-byte surface rows.
-TEST_F(LoadTest, DirectAndBufferedRowsGiveTheSamePicture) {
-    for (uint32_t width : {4u, 5u}) {
+// Widths 4 to 7: rows of 12 to 21 bytes, with 0 to 3 bytes of padding in the surface, all
+// decoded straight into it. The padding keeps the new surface's zeros.
+TEST_F(LoadTest, RowsWithAndWithoutPaddingGiveTheSamePicture) {
+    for (uint32_t width : {4u, 5u, 6u, 7u}) {
         for (bool interlaced : {false, true}) {
             PngImage image = PatternImage(PNG_COLOR_TYPE_RGB, 8, width, 6, interlaced);
             const std::string path = dir.File("rows.qgf");
@@ -250,7 +250,7 @@ TEST_F(LoadTest, DirectAndBufferedRowsGiveTheSamePicture) {
                     ASSERT_EQ(bgr[2], rgb[0]);
                 }
                 for (uint64_t pad = width * 3; pad < stride; ++pad) {
-                    ASSERT_EQ(Surface.pixels[y * stride + pad], 0);
+                    ASSERT_EQ(Surface.pixels[y * stride + pad], 0) << width << " " << pad;
                 }
             }
         }
