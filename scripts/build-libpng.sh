@@ -12,7 +12,7 @@
 # The unpacked source is kept in a cache directory (AQ_SOURCE_CACHE, by default
 # "sources" beside PREFIX) and reused, so only the first run needs the network. A second
 # run with the same source, HOST and arguments finds PREFIX up to date and does nothing.
-# Needs dpkg-dev and a deb-src entry for the distribution (scripts/install-windows-deps.sh).
+# Needs dpkg-dev and a deb-src entry for the distribution (scripts/install-deps.sh).
 set -euo pipefail
 
 usage() {
@@ -54,7 +54,7 @@ fetch_source() {
     versions=$(source_versions)
     if [ -z "$versions" ]; then
         echo "apt knows no source package $source_package: add a deb-src entry" \
-            "(scripts/install-windows-deps.sh does)" >&2
+            "(scripts/install-deps.sh adds one)" >&2
         return 1
     fi
     # As root, apt cannot drop to its sandbox user in a directory that user cannot write.

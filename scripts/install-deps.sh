@@ -27,6 +27,9 @@ packages=(
     libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin
     # The check of the manual pages.
     groff-base
+    # libpng with its SSE2 filters, built from Debian's source package
+    # (scripts/build-libpng.sh, AQ_PNG_SIMD): apt-get source and its unpacking.
+    dpkg-dev xz-utils
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
@@ -36,12 +39,31 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ "${#missing[@]}" -eq 0 ] && exit 0
 
-echo "installing: ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
+
+# A deb-src entry for libpng's source, on x86-64, where the build uses its SSE2 filters;
+# added in the format of the machine's own apt sources, and only when missing. Without
+# the source the build uses the system's libpng, so a failure here stops nothing.
+source_package=libpng1.6
+source_index_missing=0
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    # shellcheck source=scripts/apt-source-entries.sh
+    . "$(dirname "$0")/apt-source-entries.sh"
+    suite=$(codename)
+    if ! has_source_entry "$suite"; then
+        echo "adding deb-src entries for $suite"
+        write_source_entries "$suite" || true
+        source_index_missing=1
+    elif ! has_source_index; then
+        source_index_missing=1
+    fi
+fi
+[ "${#missing[@]}" -eq 0 ] && [ "$source_index_missing" -eq 0 ] && exit 0
+
+[ "${#missing[@]}" -gt 0 ] && echo "installing: ${missing[*]}"
 wait_seconds=${AQ_APT_LOCK_WAIT:-600}
 apt_get=("${as_root[@]}" apt-get -q -o "DPkg::Lock::Timeout=$wait_seconds")
 
@@ -53,10 +75,13 @@ deadline=$((SECONDS + wait_seconds))
 until "${apt_get[@]}" update 2> "$errors"; do
     cat "$errors" >&2
     if ! grep -q 'Could not get lock' "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+        # Only the source index was wanted: the build goes on with the system's libpng.
+        [ "${#missing[@]}" -eq 0 ] && exit 0
         exit 1
     fi
     echo "waiting for the lock of the package lists" >&2
     sleep 5
 done
 cat "$errors" >&2
+[ "${#missing[@]}" -eq 0 ] && exit 0
 "${apt_get[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -245,8 +245,11 @@ def main():
     state = tree_state()  # what the copy holds, for the record
     sync_copy(source)
     if not (build_dir / "CMakeCache.txt").is_file():
-        # Warnings are not errors here: a fault that only warns must still be tried.
-        if run_logged(["cmake", "-S", str(source), "-B", str(build_dir), "-DAQ_WERROR=OFF"],
+        # Warnings are not errors here: a fault that only warns must still be tried. The
+        # faults are all in the project's own code: the system's libpng serves, and the
+        # copy needs no network for libpng's source.
+        if run_logged(["cmake", "-S", str(source), "-B", str(build_dir), "-DAQ_WERROR=OFF",
+                       "-DAQ_PNG_SIMD=OFF"],
                       logs / "configure.log") != 0:
             print(f"configuring failed: {logs / 'configure.log'}", file=sys.stderr)
             return 2
