@@ -18,7 +18,12 @@ import subprocess
 from rounds import in_turns, median_seconds, paired_ratio, run_quietly
 from table import Row, verdict
 
-PEER_TARGET = 0.75
+PEER_TARGET = 0.6
+PEER_TARGET_IMAGES = ("photo", "large")  # the photos; the other images' rows show no target
+# qgf leaves the Adler-32 of the image data unchecked: against the inflate that does the
+# same, on the large photo.
+FLOOR_TARGET = 1.4
+FLOOR_TARGET_IMAGES = ("large",)
 
 # Debian's programs by their own paths: a program of the same name earlier on PATH may
 # be something else.
@@ -70,8 +75,9 @@ PEERS = [
     Peer("vips", "`vips copy`", lambda png, out: [VIPS, "copy", png, out]),
     Peer("netpbm", "`pngtopnm \\| ppmtobmp`", None),
 ]
-TARGET_PEERS = ("convert", "netpbm")  # the target is against the faster of these two
-TARGET_PEERS_SHORT = {"convert": "`convert`", "netpbm": "netpbm"}
+TARGET_PEERS = ("convert", "gm", "pillow", "vips")  # the target is against the fastest
+TARGET_PEERS_SHORT = {"convert": "`convert`", "gm": "`gm convert`", "pillow": "Pillow",
+                      "vips": "`vips copy`"}
 
 
 def check_same_pixels(image, outputs):
@@ -157,29 +163,34 @@ def floor_rows(results):
         if result.replacing:
             continue
         for name, what in (("inflate", "Adler-32 checked"),
-                           ("inflate-unchecked", "Adler-32 not computed")):
+                           ("inflate-unchecked", "Adler-32 not computed, as in qgf")):
+            ratio = result.ratio(name)
+            target = name == "inflate-unchecked" and result.image.name in FLOOR_TARGET_IMAGES
             rows.append(Row("qgf bmp, new file / inflate alone, %s" % what,
                             result.image.description,
                             "%.1f ms / %.1f ms (inflating %.1f ms)" % (
                                 result.milliseconds("qgf"), result.milliseconds(name),
                                 statistics.median(result.inflating[name]) * 1e3),
-                            "%.3f" % result.ratio(name), "", ""))
+                            "%.3f" % ratio, "<= %.2f" % FLOOR_TARGET if target else "",
+                            verdict(ratio <= FLOOR_TARGET) if target else ""))
     return rows
 
 
 def target_rows(results):
-    """qgf against the faster of the two peers that the target names, in each way; the
-    target holds for new files, where every program pays for the same work."""
+    """qgf against the fastest of the peers that the target names, in each way; the
+    target holds for new files, where every program pays for the same work, on the
+    photos."""
     rows = []
     for result in results:
-        faster = min(TARGET_PEERS, key=result.milliseconds)
-        ratio = result.ratio(faster)
+        fastest = min(TARGET_PEERS, key=result.milliseconds)
+        ratio = result.ratio(fastest)
         way = "each replacing its output its own way" if result.replacing else "new files"
-        target = not result.replacing
-        rows.append(Row("qgf bmp / faster of `convert`, `pngtopnm \\| ppmtobmp` (here %s), %s"
-                        % (TARGET_PEERS_SHORT[faster], way), result.image.description,
+        target = not result.replacing and result.image.name in PEER_TARGET_IMAGES
+        rows.append(Row("qgf bmp / fastest of `convert`, `gm convert`, Pillow, `vips copy` "
+                        "(here %s), %s" % (TARGET_PEERS_SHORT[fastest], way),
+                        result.image.description,
                         "%.1f ms / %.1f ms" % (result.milliseconds("qgf"),
-                                               result.milliseconds(faster)),
+                                               result.milliseconds(fastest)),
                         "%.3f" % ratio, "<= %.2f" % PEER_TARGET if target else "",
                         verdict(ratio <= PEER_TARGET) if target else ""))
     return rows
