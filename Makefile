@@ -110,14 +110,15 @@ windows-toolchain: deps
 
 # The viewer against feh and nsxiv on the same photo, in an X server of its own: key to
 # frame, memory, a resize step, black during a corner drag, the difference to Lanczos
-# (bench/viewer/viewer_bench.py). The probe that watches the screen is a project of its own.
+# (bench/viewer/viewer_bench.py; BENCH_ARGS="--baseline DIR" adds the aqview of another build
+# in the same rounds). The probe that watches the screen is a project of its own.
 bench-viewer:
 	scripts/install-bench-viewer-deps.sh
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target aqview qgf make_images
 	cmake -S bench/viewer -B $(BENCH_BUILD)/viewer-probe $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD)/viewer-probe -j $(JOBS)
-	/usr/bin/python3 bench/viewer/viewer_bench.py $(BENCH_BUILD)
+	/usr/bin/python3 bench/viewer/viewer_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
 
 # A thumbnail of a 4000x3000 QGF through gdk-pixbuf against the same PNG through
 # gdk-pixbuf's own loader, by the installed thumbnailer entry

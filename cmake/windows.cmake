@@ -2,11 +2,12 @@
 # Windows, the win32 backend, the program's resources and aqview.exe. Read by
 # CMakeLists.txt when it cross-builds for Windows (cmake/mingw-i686.cmake).
 
-# The file system through the C runtime and KERNEL32, on ANSI paths.
+# The file system through the C runtime and KERNEL32, on ANSI paths, and the pages of memory.
 aq_library(aqwindowsfiles platform/windows_files
     SOURCES
         platform/windows_files/windows_errors.cpp
         platform/windows_files/windows_files.cpp
+        platform/windows_files/windows_memory_pages.cpp
         platform/windows_files/windows_output_file.cpp
     USES aqplatformheaders)
 

@@ -16,11 +16,35 @@ namespace {
 // The reader hands out 32-bit offsets, and the file image needs 16 bytes more than the file.
 constexpr uint64_t kMaxFileSize = UINT32_MAX - kQgfHeaderSize;
 
+// The file's image is read once, front to back, and the surface grows as it is read: the
+// pages the decoder has gone past are given back in steps of this many bytes, so that at
+// the end of the decode the file no longer sits beside the whole picture. A few dozen calls
+// for a photo, each on a megabyte of pages.
+constexpr uint32_t kReleaseStep = uint32_t{1} << 20;
+
+// The decoder's rows are read in bands of about this many bytes, each backed with memory
+// just before it is written (see ReadRows).
+constexpr uint64_t kPrefaultBand = uint64_t{1} << 20;
+
 struct MemReader {
-    const uint8_t* data;
+    uint8_t* data;
     uint32_t offset;
     uint32_t size;
+    // The whole pages before data + released have been given back: a page boundary of the
+    // image, or 0 before the first release. Never past offset.
+    uint32_t released;
 };
+
+// Gives back the whole pages between the last release and what the decoder has read. The
+// decoder reads the image only through MemRead, front to back, and the loader reads none of
+// it once the decode has begun, so nothing before the offset is ever read again.
+void ReleaseReadPages(MemReader* reader) {
+    const PageRange pages =
+        FileDiscardPages(reader->data + reader->released, reader->data + reader->offset);
+    if (pages.bytes != 0) {
+        reader->released = static_cast<uint32_t>(pages.start + pages.bytes - reader->data);
+    }
+}
 
 void MemRead(png_structp decoder, png_bytep destination, size_t length) {
     auto* reader = static_cast<MemReader*>(png_get_io_ptr(decoder));
@@ -29,6 +53,9 @@ void MemRead(png_structp decoder, png_bytep destination, size_t length) {
     }
     std::memcpy(destination, reader->data + reader->offset, length);
     reader->offset += static_cast<uint32_t>(length);
+    if (reader->offset - reader->released >= kReleaseStep) {
+        ReleaseReadPages(reader);
+    }
 }
 
 // The decoder's messages of the decode under way, each a line in the form of a decoder
@@ -107,6 +134,28 @@ void FreeRows(png_bytep* rows, png_bytep buffered) {
     FileRelease(rows);
 }
 
+// The rows, from the table, into which the decoder writes. A picture without interlacing
+// is read in bands, and each band's pages are backed with memory just before the decoder
+// writes them: one system call a band instead of a page fault for every page of it. Those
+// are pages that the decoder's writes would make resident a moment later, so the peak does
+// not grow. An interlaced picture writes rows all over the surface in its first pass
+// already, and is read whole.
+void ReadRows(png_structp decoder, png_infop info, png_bytep* table, uint32_t height,
+              uint64_t rowBytes) {
+    if (png_get_interlace_type(decoder, info) != PNG_INTERLACE_NONE) {
+        png_read_image(decoder, table);
+        return;
+    }
+    // rowBytes is at least 1, since the width is.
+    const uint64_t band = rowBytes >= kPrefaultBand ? 1 : kPrefaultBand / rowBytes;
+    for (uint32_t first = 0; first < height;) {
+        const uint32_t count = static_cast<uint32_t>(band < height - first ? band : height - first);
+        FilePrefaultPages(table[first], table[first + count - 1] + rowBytes);
+        png_read_rows(decoder, table + first, nullptr, count);
+        first += count;
+    }
+}
+
 // How a decode ended, which decides what becomes of the decoder's messages.
 enum class DecodeEnd {
     Whole,         // the picture is whole: what the decoder warned about is shown now
@@ -169,7 +218,7 @@ DecodeEnd ReadImage(WindowHandle window, ZBsurface* surface, png_structp decoder
         table[i] = direct ? surface->pixels + i * stride : *buffered + i * rowBytes;
     }
 
-    png_read_image(decoder, table);
+    ReadRows(decoder, info, table, height, rowBytes);
     png_read_end(decoder, info);
 
     if (!direct) {
@@ -239,6 +288,8 @@ uint8_t* ReadFileImage(WindowHandle window, int fd, uint64_t* size) {
     // The spare bytes keep the magic's comparison and the restore inside the block for a
     // short file, and zeroed they can never match.
     std::memset(image + *size, 0, kQgfHeaderSize);
+    // The read fills every page of the block: backed beforehand, it takes no page faults.
+    FilePrefaultPages(image, image + *size);
     if (ReadFully(fd, image, *size) != static_cast<int64_t>(*size)) {
         ErrorBox(window, ErrRead, nullptr);
         FileRelease(image);
@@ -267,7 +318,7 @@ int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /
         ErrorBox(window, ErrGeneral, MessageText);
     } else {
         std::memcpy(image, kPngRestoreHeader, kQgfHeaderSize);
-        MemReader reader = {image, 0, static_cast<uint32_t>(size)};
+        MemReader reader = {image, 0, static_cast<uint32_t>(size), 0};
         result = DecodePng(window, surface, path, &reader);
     }
     FileRelease(image);

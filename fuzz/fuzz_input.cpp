@@ -67,7 +67,9 @@ void HarnessRelease(void* block) {
     std::free(block);
 }
 
-constexpr AllocationHooks kHarnessHooks = {HarnessAllocate, HarnessRelease};
+// The pages go to the platform, as in the programs.
+constexpr AllocationHooks kHarnessHooks = {HarnessAllocate, HarnessRelease, DiscardPages,
+                                           PrefaultPages};
 
 // The decoder's box: its lines, each ended by a newline, unless the last was cut where
 // MessageText is full.

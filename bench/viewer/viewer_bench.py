@@ -21,12 +21,16 @@ reads screen pixels every millisecond:
                           Lanczos shrink of the picture: mean absolute difference on 0-255,
                           for the photo and for the picture with fine lines
 
-Usage: viewer_bench.py BUILD_DIR [--rounds N]
+Usage: viewer_bench.py BUILD_DIR [--rounds N] [--baseline OTHER_BUILD]
 
 BUILD_DIR holds the built aqview, qgf and bench/make_images, and BUILD_DIR/viewer-probe
 the probe (`make bench-viewer` builds them). The viewers take turns, one at a time, in
 rotating order, every round, so that other work on the machine weighs on all alike; a
 first round only warms the caches. Prints a Markdown table of medians and ranges.
+
+--baseline adds the aqview of another build (another version of the code, built as
+BUILD_DIR is) as a fourth viewer in the same rounds, on the same files, and prints the
+medians of the rounds' own ratios of aqview to it.
 """
 import argparse
 import os
@@ -53,6 +57,7 @@ STEP = (720, 540)
 DRAG = (200, 150)  # the picture's own aspect, so that a fitted picture fills the window
 DRAG_MS = 1000
 FAILURE_SHOT = "bench-viewer-failure.png"  # in the build folder
+BASELINE = "aqview baseline"  # the name of --baseline's aqview in the table
 
 
 class Images:
@@ -249,12 +254,21 @@ def table(viewers, results, rounds):
     counts = [r[m][0] for v in viewers for r in results[v.name] for m, _ in v.modes]
     print(f"\nSamples per drag: median {statistics.median(counts):.0f} "
           f"({min(counts)}-{max(counts)}) of the {DRAG_MS} that one a millisecond would give.")
+    if BASELINE in results:
+        print()
+        for field, label in (("key", "key to painted frame"), ("peak", "peak RSS"),
+                             ("dialog", "the same by Enter in File > Load File")):
+            ratios = [new[field] / old[field]
+                      for new, old in zip(results["aqview"], results[BASELINE])]
+            print(f"aqview / {BASELINE}, {label}: median of the rounds' ratios "
+                  f"{statistics.median(ratios):.3f} ({min(ratios):.3f}-{max(ratios):.3f})")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build")
     parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--baseline", help="a build whose aqview runs in the same rounds")
     args = parser.parse_args()
     started = time.monotonic()
     load_before = os.getloadavg()
@@ -264,6 +278,10 @@ def main():
     viewers = [Aqview(os.path.join(args.build, "aqview")), Feh(), Nsxiv()]
     built = [os.path.join(args.build, p) for p in ("aqview", "tools/qgf", "bench/make_images",
                                                    "viewer-probe/viewer_probe")]
+    if args.baseline:
+        baseline = os.path.join(os.path.abspath(args.baseline), "aqview")
+        viewers.append(Aqview(baseline, BASELINE))
+        built.append(baseline)
     for program in built:
         if not os.access(program, os.X_OK):
             print(f"{program} is missing: `make bench-viewer` builds it", file=sys.stderr)

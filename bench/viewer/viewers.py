@@ -48,8 +48,9 @@ class Aqview(Viewer):
     modes = [("ShrinkIfLarger", "2"), ("NoScale", "4"), ("AlwaysScale", "3")]
     menu_bar = True
 
-    def __init__(self, program):
+    def __init__(self, program, name="aqview"):
         self.program = program
+        self.name = name
 
     def command(self, images):
         return [self.program]

@@ -332,6 +332,19 @@ MUTANTS = [
     Mutant("loader-restore-length", "loader",
            "the restored IHDR length is 13",
            "files/qgf_format.h", "0x00, 0x00, 0x00, 0x0D, 0x49", "0x00, 0x00, 0x00, 0x0E, 0x49"),
+    Mutant("loader-pages-ahead-of-the-decoder", "loader",
+           "only pages of the file that the decoder has read are given back",
+           LOADER, "FileDiscardPages(reader->data + reader->released, reader->data + reader->offset)",
+           "FileDiscardPages(reader->data + reader->released,\n"
+           "                         reader->data + reader->offset + 4 * MemoryPageSize())"),
+    Mutant("loader-pages-kept", "loader",
+           "the file's pages go back as the decoder moves through them",
+           LOADER, "if (reader->offset - reader->released >= kReleaseStep) {",
+           "if (reader->offset - reader->released >= kReleaseStep && reader->offset == reader->size) {"),
+    Mutant("loader-band-backed-past-its-rows", "loader",
+           "a band backed ahead covers its own rows, not the rows after the surface",
+           LOADER, "FilePrefaultPages(table[first], table[first + count - 1] + rowBytes);",
+           "FilePrefaultPages(table[first], table[first + count - 1] + rowBytes + kPrefaultBand);"),
 
     # The writer: bottom row first, the header's fields, 16-bit conversion.
     Mutant("writer-top-down-in-memory-order", "writer",

@@ -1,6 +1,7 @@
 #include "tests/support/allocation_recorder.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -9,13 +10,16 @@ struct State {
     std::vector<AllocationRequest> requests;
     size_t failAt = std::numeric_limits<size_t>::max();
     std::set<void*> live;
+    bool refusePages = false;
+    std::vector<PageCall> discarded;
+    std::vector<PageCall> prefaulted;
 };
 
 State* state = nullptr;
 
 void* RecordingAllocate(AllocationSite site, size_t bytes) {
     const size_t index = state->requests.size();
-    state->requests.push_back({site, bytes});
+    state->requests.push_back({site, bytes, nullptr});
     if (index == state->failAt) {
         return nullptr;
     }
@@ -23,6 +27,7 @@ void* RecordingAllocate(AllocationSite site, size_t bytes) {
     if (block != nullptr) {
         state->live.insert(block);
     }
+    state->requests.back().block = static_cast<const uint8_t*>(block);
     return block;
 }
 
@@ -33,7 +38,27 @@ void RecordingRelease(void* block) {
     std::free(block);
 }
 
-constexpr AllocationHooks kRecordingHooks = {RecordingAllocate, RecordingRelease};
+// Given back, the pages would read as zeros on Linux; overwritten with a pattern, any byte
+// of them that the decoder read again would break its chunk's CRC, whatever the stream.
+bool RecordingDiscard(void* start, size_t bytes) {
+    if (state->refusePages) {
+        return false;
+    }
+    state->discarded.push_back({static_cast<const uint8_t*>(start), bytes});
+    std::memset(start, 0xA5, bytes);
+    return true;
+}
+
+bool RecordingPrefault(void* start, size_t bytes) {
+    if (state->refusePages) {
+        return false;
+    }
+    state->prefaulted.push_back({static_cast<const uint8_t*>(start), bytes});
+    return PrefaultPages(start, bytes);
+}
+
+constexpr AllocationHooks kRecordingHooks = {RecordingAllocate, RecordingRelease, RecordingDiscard,
+                                             RecordingPrefault};
 
 }  // namespace
 
@@ -59,6 +84,21 @@ void AllocationRecorder::FailRequest(size_t index) {
 void AllocationRecorder::Clear() {
     state->requests.clear();
     state->failAt = std::numeric_limits<size_t>::max();
+    state->refusePages = false;
+    state->discarded.clear();
+    state->prefaulted.clear();
+}
+
+void AllocationRecorder::RefusePageCalls() {
+    state->refusePages = true;
+}
+
+const std::vector<PageCall>& AllocationRecorder::discarded() const {
+    return state->discarded;
+}
+
+const std::vector<PageCall>& AllocationRecorder::prefaulted() const {
+    return state->prefaulted;
 }
 
 const std::vector<AllocationRequest>& AllocationRecorder::requests() const {

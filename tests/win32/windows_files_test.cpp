@@ -1,8 +1,8 @@
 // The loader and the writer on Windows' file system: what is no regular file, files that
 // other programs hold open, files of more than 4 GiB, bytes that a text mode would change,
 // and where a save goes and what it leaves: a replaced file's attributes, a read-only
-// file, hard links, a device, a pipe, and names near MAX_PATH. (tests/posix_files_test.cpp
-// holds POSIX's own.)
+// file, hard links, a device, a pipe, and names near MAX_PATH; and the pages of a heap
+// block given back while it is held. (tests/posix_files_test.cpp holds POSIX's own.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +15,7 @@
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
 #include "platform/file_system.h"
+#include "platform/memory_pages.h"
 #include "platform/temporary_file_name.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/png_fixture.h"
@@ -106,6 +107,37 @@ DWORD AttributesOf(const std::string& path) {
 }
 
 // ---- Reading ---------------------------------------------------------------------------
+
+// The loader gives back whole pages inside a heap block it still holds: the bytes beside
+// them stay, the block stays the heap's to write and free, and the heap stays sound. Windows
+// backs no pages ahead, and asking changes nothing.
+TEST(WindowsMemoryPages, PagesOfAHeapBlockGoBackAndTheHeapStaysSound) {
+    const size_t page = MemoryPageSize();
+    ASSERT_EQ(page & (page - 1), 0u);
+    const size_t bytes = 64 * page + 100;
+    HANDLE heap = GetProcessHeap();
+    auto* block = static_cast<uint8_t*>(HeapAlloc(heap, 0, bytes));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x5A, bytes);
+    // The whole pages inside the block, from the first boundary after its start.
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    uint8_t* const pages = block + (first - reinterpret_cast<uintptr_t>(block));
+    const size_t count = 32;
+
+    EXPECT_TRUE(DiscardPages(pages, count * page));
+    EXPECT_FALSE(PrefaultPages(pages + count * page, page));
+    for (uint8_t* at = block; at < pages; ++at) {
+        ASSERT_EQ(*at, 0x5A);
+    }
+    for (uint8_t* at = pages + count * page; at < block + bytes; ++at) {
+        ASSERT_EQ(*at, 0x5A);
+    }
+    std::memset(pages, 0x3C, count * page);
+    EXPECT_EQ(pages[count * page - 1], 0x3C);
+    EXPECT_TRUE(HeapValidate(heap, 0, block));
+    EXPECT_TRUE(HeapFree(heap, 0, block));
+    EXPECT_TRUE(HeapValidate(heap, 0, nullptr));
+}
 
 TEST_F(WindowsFiles, WhatIsNotARegularFileFailsAtOnceAsAFileThatCannotBeOpened) {
     ServedPipe pipe;
