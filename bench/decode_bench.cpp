@@ -22,6 +22,7 @@
 #include "bench/allocator_thresholds.h"
 #include "bench/timing.h"
 #include "files/load_graphic.h"
+#include "files/true_picture.h"
 #include "surface/surface.h"
 
 namespace {
@@ -75,8 +76,8 @@ uint8_t* PlainDecode(const char* path) {
     }
     png_set_read_fn(decoder, &memory, ReadMemory);
     // The loader leaves the image data's Adler-32 to the chunks' CRC-32: so does this side,
-    // so that both do the same work.
-    png_set_option(decoder, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    // through the same setting, so that both do the same work.
+    SkipImageDataChecksum(decoder);
     png_read_info(decoder, info);
     const png_uint_32 width = png_get_image_width(decoder, info);
     const png_uint_32 height = png_get_image_height(decoder, info);
