@@ -5,6 +5,16 @@
 #
 #   scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
 #   scripts/wine-run.sh --prepare      only create the prefix (about 10 s, once)
+#   scripts/wine-run.sh --start-server start the prefix's server to stay, and Wine's services
+#   scripts/wine-run.sh --stop-server  end them
+#
+# A suite starts the server before its first program and stops it after its last (a CTest
+# fixture). Left to itself, Wine's server ends a moment after its last program, and a
+# program that starts just then loses it ("wine client error:0: recvmsg: connection reset
+# by peer"), which on a busy machine of few processors happens in every long suite. The
+# services that the first program of a server starts (explorer, services, winedevice...)
+# stay as long as the server and hold whatever output the program had: started here, away
+# from any test, they hold nothing of CTest's.
 #
 # The exit status is the program's low 8 bits (Wine turns a non-zero code whose low 8
 # bits are zero into 1). The cross toolchain (cmake/mingw-i686.cmake) makes this CTest's
@@ -22,9 +32,10 @@ set -euo pipefail
 
 case "${1:-}" in
 "" | -h | --help)
-    echo "usage: $0 PROGRAM.exe [ARGUMENTS...] | --prepare" >&2
+    echo "usage: $0 PROGRAM.exe [ARGUMENTS...] | --prepare | --start-server | --stop-server" >&2
     echo "  runs a Windows program under Wine with code page 932 in the project's prefix;" >&2
-    echo "  --prepare only creates the prefix" >&2
+    echo "  --prepare only creates the prefix; --start-server starts its server to stay," >&2
+    echo "  with Wine's services, and --stop-server ends them" >&2
     [ -n "${1:-}" ] && exit 0
     exit 2
     ;;
@@ -106,8 +117,26 @@ if [ ! -f "$ready" ]; then
     done
 fi
 
-if [ "$1" = --prepare ]; then
+case "$1" in
+--prepare)
     echo "Wine prefix: $prefix ($graphics driver)"
     exit 0
-fi
+    ;;
+--start-server)
+    # A server left by an earlier program (the listing of a suite's tests) would end by
+    # itself soon: it is ended now and one that stays takes its place.
+    wineserver -k > /dev/null 2>&1 || true
+    wineserver -w
+    wineserver -p < /dev/null > /dev/null 2>&1
+    wine cmd /c exit < /dev/null > /dev/null 2>&1
+    echo "Wine server and services started for $prefix ($graphics driver)"
+    exit 0
+    ;;
+--stop-server)
+    wineserver -k > /dev/null 2>&1 || true
+    wineserver -w
+    echo "Wine server ended for $prefix"
+    exit 0
+    ;;
+esac
 exec wine "$@"

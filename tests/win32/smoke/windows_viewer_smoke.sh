@@ -28,6 +28,9 @@ repository=$(cd "$here/../../.." && pwd)
 wine_run=("$repository/scripts/wine-run.sh")
 check=("/usr/bin/python3" "$repository/tests/smoke/screen_check.py")
 export AQ_WINE_GRAPHICS=x11
+# xdotool types the Japanese folder name only in a UTF-8 locale, which a bare system or
+# `env -i` does not set (wine-run.sh sets Wine's own).
+export LC_ALL=C.UTF-8
 
 for tool in Xvfb openbox xdotool xprop import; do
     if ! command -v "$tool" > /dev/null; then
@@ -39,7 +42,11 @@ done
 work=$(mktemp -d /tmp/aqview-windows-smoke-XXXXXX)
 pids=()
 keep=0
+server=0
 cleanup() {
+    # Wine's server first, with every program and service of its prefix, while the X
+    # server they draw on is still there.
+    if [ "$server" -eq 1 ]; then "${wine_run[@]}" --stop-server > /dev/null 2>&1; fi
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[i]}" 2> /dev/null
         wait "${pids[i]}" 2> /dev/null
@@ -51,8 +58,10 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     import -window root "$work/failure.png" 2> /dev/null && echo "screenshot: $work/failure.png"
-    echo "--- the window:"
-    inspect_viewer
+    if declare -F inspect_viewer > /dev/null; then
+        echo "--- the window:"
+        inspect_viewer
+    fi
     echo "--- viewer output:"
     cat "$work/aqview.log" 2> /dev/null
     keep=1
@@ -90,6 +99,10 @@ pids+=($!)
 wait_for "the window manager" xprop -root -notype _NET_SUPPORTING_WM_CHECK
 # The manager frames windows a moment after it announces itself.
 sleep 1
+# One Wine server for every program of the test, with Wine's services on this display.
+"${wine_run[@]}" --start-server > "$work/wine-server.log" 2>&1 ||
+    fail "the Wine server could not be started: $(cat "$work/wine-server.log")"
+server=1
 
 mkdir -p "$work/写真"
 photo="$work/写真/photo.qgf"
