@@ -18,7 +18,7 @@ WINDOWS ?= 1
 WINDOWS_BUILD ?= build-windows/build
 WINDOWS_CMAKE_FLAGS ?= $(filter -DAQ_WERROR=%,$(CMAKE_FLAGS))
 
-.PHONY: all deps configure build run test bench bench-profile bench-startup bench-thumbnail \
+.PHONY: all deps windows-deps configure build run test bench bench-profile bench-startup bench-thumbnail \
 	bench-viewer format format-check clean fuzz fuzz-ci memcheck mutants windows-toolchain \
 	windows windows-test
 
@@ -27,8 +27,15 @@ all: build
 deps:
 	scripts/install-deps.sh
 
+# The cross compiler and Wine, before the Linux build is configured, so that a first
+# `make test` builds and runs what a second one does. Status 77: Wine cannot be installed
+# here, and the Windows suites are skipped (scripts/windows-build.sh says so).
+windows-deps: deps
+	scripts/install-windows-deps.sh || [ $$? -eq 77 ]
+
+# JOBS reaches the configure too: it builds libpng with its SSE2 filters the first time.
 configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	JOBS=$(JOBS) cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,7 +44,7 @@ build: configure
 run: build
 	$(BUILD)/aqview
 
-test: build
+test: $(if $(filter-out 0,$(WINDOWS)),windows-deps) build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 ifneq ($(WINDOWS),0)
 	$(MAKE) windows-test
@@ -58,7 +65,7 @@ windows: deps
 # decode,write" runs some parts only).
 bench:
 	scripts/install-bench-deps.sh
-	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	JOBS=$(JOBS) cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	/usr/bin/python3 -B bench/run_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
 
@@ -66,7 +73,7 @@ bench:
 # BENCH_ARGS="--image photo" for another).
 bench-profile:
 	scripts/install-bench-deps.sh linux-perf
-	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	JOBS=$(JOBS) cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qgf make_images
 	/usr/bin/python3 -B bench/profile_qgf.py $(BENCH_BUILD) $(BENCH_ARGS)
 
@@ -96,12 +103,12 @@ mutants: deps
 	    $(if $(MUTANTS_ARGS),$(MUTANTS_ARGS),--record tests/mutants/results.md)
 
 # The viewer's start-up against a plain Qt window, in an X server of its own
-# (bench/startup/startup_bench.py).
+# (bench/startup/startup_bench.py; BENCH_ARGS="--runs 50" for more rounds).
 bench-startup:
 	scripts/install-deps.sh
-	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	JOBS=$(JOBS) cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target first_frame_viewer first_frame_menu first_frame_plain
-	/usr/bin/python3 bench/startup/startup_bench.py $(BENCH_BUILD)
+	/usr/bin/python3 bench/startup/startup_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
 
 # The 32-bit Windows cross toolchain, its libraries and Wine, into build-windows/
 # (scripts/windows-toolchain.sh); exit status 77 when Wine cannot be installed here.
@@ -114,7 +121,7 @@ windows-toolchain: deps
 # in the same rounds). The probe that watches the screen is a project of its own.
 bench-viewer:
 	scripts/install-bench-viewer-deps.sh
-	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	JOBS=$(JOBS) cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target aqview qgf make_images
 	cmake -S bench/viewer -B $(BENCH_BUILD)/viewer-probe $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD)/viewer-probe -j $(JOBS)
@@ -122,12 +129,12 @@ bench-viewer:
 
 # A thumbnail of a 4000x3000 QGF through gdk-pixbuf against the same PNG through
 # gdk-pixbuf's own loader, by the installed thumbnailer entry
-# (bench/thumbnail/thumbnail_bench.py).
+# (bench/thumbnail/thumbnail_bench.py; BENCH_ARGS="--runs 51" for more rounds).
 bench-thumbnail:
 	scripts/install-deps.sh
-	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	JOBS=$(JOBS) cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	/usr/bin/python3 bench/thumbnail/thumbnail_bench.py $(BENCH_BUILD)
+	/usr/bin/python3 bench/thumbnail/thumbnail_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

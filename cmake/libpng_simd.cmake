@@ -40,7 +40,8 @@ if(AQ_PNG_SIMD AND NOT WIN32)
         execute_process(COMMAND ${CMAKE_C_COMPILER} -dumpmachine
                         OUTPUT_VARIABLE host OUTPUT_STRIP_TRAILING_WHITESPACE)
     endif()
-    set(jobs 8)
+    # As many jobs as the make that configures asks for (JOBS), or the processors there are.
+    cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
     if(DEFINED ENV{JOBS} AND NOT "$ENV{JOBS}" STREQUAL "")
         set(jobs $ENV{JOBS})
     endif()
