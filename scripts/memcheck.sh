@@ -10,15 +10,10 @@
 # programs that PROGRAM starts from the build tree (qgf_tests starts qgf, qgf starts its
 # workers) run under memcheck too; system programs do not.
 #
-# A listing of GoogleTest cases (--gtest_list_tests) runs without memcheck: CTest reads
-# the lists while building, where an error would fail the build instead of a test, and
-# the code a listing runs (the registration of every case) runs again in each test.
+# The memcheck build runs each GoogleTest program in a few batches of its cases
+# (aq_gtest_tests in tests/CMakeLists.txt), so memcheck starts once a batch, not once a case.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-
-for argument in "$@"; do
-    if [ "$argument" = "--gtest_list_tests" ]; then exec "$@"; fi
-done
 
 # Qt compiles its regular expressions to machine code at run time; memcheck cannot tell
 # what that code has initialised and reports every match. The interpreter matches the
