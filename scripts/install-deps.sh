@@ -25,8 +25,9 @@ packages=(
     # The plug-ins for other programs: gdk-pixbuf's module interface, and its thumbnailer,
     # which the installed thumbnailer entry runs.
     libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin
-    # The check of the manual pages.
-    groff-base
+    # The check of the manual pages, and man itself, which reads them from the tree
+    # (man -l man/qgf.1).
+    groff-base man-db
     # libpng with its SSE2 filters, built from Debian's source package
     # (scripts/build-libpng.sh, AQ_PNG_SIMD): apt-get source and its unpacking.
     dpkg-dev xz-utils
@@ -42,6 +43,9 @@ done
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
+# dpkg runs programs of the system's sbin folders (ldconfig, locale-gen), which a user's
+# PATH, or `env -i PATH=/usr/bin:/bin`, does not name; sudo sets a path of its own.
+export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 export DEBIAN_FRONTEND=noninteractive
 
 # A deb-src entry for libpng's source, on x86-64, where the build uses its SSE2 filters;

@@ -29,6 +29,9 @@ source_package=libpng1.6
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
+# dpkg runs programs of the system's sbin folders (ldconfig, locale-gen), which a user's
+# PATH, or `env -i PATH=/usr/bin:/bin`, does not name; sudo sets a path of its own.
+export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 export DEBIAN_FRONTEND=noninteractive
 
 # Outputs are read whole before they are matched: with pipefail, a grep -q that stops
