@@ -27,10 +27,11 @@ repository=$(cd "$(dirname "$0")/.." && pwd)
 
 mirror=${2:-}
 if [ -z "$mirror" ]; then
-    mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.sources \
-        /etc/apt/sources.list.d/*.list 2>/dev/null |
-        sed -n -E 's/^(deb[[:space:]]+(\[[^]]*\][[:space:]]+)?|URIs:[[:space:]]*)([a-z]+:[^[:space:]]+).*/\3/p' |
-        grep -v security | head -n1)
+    # The first archive of the machine's own sources, in either of apt's two formats.
+    sources=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.sources \
+        /etc/apt/sources.list.d/*.list 2> /dev/null || true)
+    mirror=$(sed -n -E 's/^(deb[[:space:]]+(\[[^]]*\][[:space:]]+)?|URIs:[[:space:]]*)([a-z]+:[^[:space:]]+).*/\3/p' \
+        <<< "$sources" | grep -v security | head -n1 || true)
 fi
 if [ -z "$mirror" ]; then
     echo "no Debian archive found in this machine's apt sources: name one" >&2
