@@ -23,17 +23,17 @@ add_custom_target(aq_layer_check ALL
     VERBATIM)
 
 # The platform headers (platform/*.h): what the core and the backends share.
-add_library(aqplatformheaders INTERFACE)
-target_include_directories(aqplatformheaders INTERFACE ${PROJECT_SOURCE_DIR})
-set_target_properties(aqplatformheaders PROPERTIES AQ_FOLDER platform)
+add_library(aqport INTERFACE)
+target_include_directories(aqport INTERFACE ${PROJECT_SOURCE_DIR})
+set_target_properties(aqport PROPERTIES AQ_FOLDER port)
 # The headers themselves lean on nothing but each other and the standard library.
-set_property(GLOBAL APPEND PROPERTY AQ_LAYER_LINES "platform:  | plain")
+set_property(GLOBAL APPEND PROPERTY AQ_LAYER_LINES "port:  | plain")
 
 # The platform as the core uses it: its headers, and the implementation the executable
 # names in AQ_PLATFORM.
 add_library(aqplatform INTERFACE)
-target_link_libraries(aqplatform INTERFACE aqplatformheaders "$<TARGET_PROPERTY:AQ_PLATFORM>")
-set_target_properties(aqplatform PROPERTIES AQ_FOLDER platform)
+target_link_libraries(aqplatform INTERFACE aqport "$<TARGET_PROPERTY:AQ_PLATFORM>")
+set_target_properties(aqplatform PROPERTIES AQ_FOLDER port)
 
 # The platform that the link checks complete each library with, unless it names another,
 # is AQ_FULL_PLATFORM: the desktop backend and the file system of the system built for.

@@ -9,7 +9,7 @@ aq_library(aqwindowsfiles platform/windows_files
         platform/windows_files/windows_files.cpp
         platform/windows_files/windows_memory_pages.cpp
         platform/windows_files/windows_output_file.cpp
-    USES aqplatformheaders)
+    USES aqport)
 
 # The native desktop: USER32, GDI32, SHELL32 and COMDLG32, with the A calls. It builds its
 # menu and icon from nothing of resources/ at run time (the resource compiler made them
@@ -24,12 +24,12 @@ aq_library(aqwin32 platform/win32
         platform/win32/win32_program.cpp
         platform/win32/win32_text.cpp
         platform/win32/win32_window.cpp
-    USES aqresources aqplatformheaders user32 gdi32 shell32 comdlg32)
+    USES aqresources aqport user32 gdi32 shell32 comdlg32)
 
 # What ends a crashed process with a failure, for the program and the test programs.
 aq_library(aqwin32crashguard platform/win32
     SOURCES platform/win32/crash_guard.cpp
-    USES aqplatformheaders)
+    USES aqport)
 
 # The resources: the menu "FirstMenu" and the icon "FirstIco", written from the one
 # description in resources/ by a program of the build machine's own compiler, so that
@@ -53,7 +53,7 @@ add_custom_command(OUTPUT ${AQ_RESOURCE_WRITER}
         ${PROJECT_SOURCE_DIR}/resources/menu_resource.h
         ${PROJECT_SOURCE_DIR}/resources/icon_resource.h
         ${PROJECT_SOURCE_DIR}/resources/commands.h
-        ${PROJECT_SOURCE_DIR}/platform/platform.h
+        ${PROJECT_SOURCE_DIR}/port/platform.h
     COMMENT "Building the resource writer for the build machine"
     VERBATIM)
 set(AQ_RESOURCE_SCRIPT ${AQ_RESOURCE_DIR}/aqview.rc)

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
 #include "files/allocation.h"
 #include "files/true_picture.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
+#include "text/bounded_text.h"
 
 namespace {
 

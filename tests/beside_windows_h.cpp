@@ -7,10 +7,10 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include "platform/file_system.h"
-#include "platform/messages.h"
-#include "platform/platform.h"
-#include "platform/platform_window.h"
+#include "port/file_system.h"
+#include "port/messages.h"
+#include "port/platform.h"
+#include "port/platform_window.h"
 #include "resources/commands.h"
 #include "resources/icon_resource.h"
 #include "resources/menu_resource.h"

@@ -15,9 +15,9 @@
 #include <iterator>
 #include <new>
 
-#include "platform/file_system.h"
 #include "platform/posix/gathered_write.h"
-#include "platform/temporary_file_name.h"
+#include "port/file_system.h"
+#include "port/temporary_file_name.h"
 
 namespace {
 

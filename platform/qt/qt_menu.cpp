@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "platform/messages.h"
 #include "platform/qt/qt_message_queue.h"
 #include "platform/qt/qt_window.h"
+#include "port/messages.h"
 
 namespace {
 

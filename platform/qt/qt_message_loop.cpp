@@ -8,11 +8,11 @@
 
 #include <deque>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
 #include "platform/qt/qt_drop.h"
 #include "platform/qt/qt_message_queue.h"
 #include "platform/qt/qt_window.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/qt/qt_window.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 
 void InvalidateClient(PlatformWindow* window, const QRegion& area, bool erase) {
     if (window->destroyed || window->client == nullptr) {

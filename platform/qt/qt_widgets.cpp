@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
 #include "platform/qt/qt_drop.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_message_queue.h"
+#include "port/messages.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
 #include "platform/qt/qt_icon.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_message_queue.h"
 #include "platform/qt/qt_widgets.h"
+#include "port/messages.h"
 #include "resources/icon_resource.h"
 #include "resources/menu_resource.h"
 

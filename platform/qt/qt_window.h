@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "platform/memory/memory_dib.h"
-#include "platform/platform_window.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_window_geometry.h"
+#include "port/platform_window.h"
 
 class QWidget;
 class MainWidget;

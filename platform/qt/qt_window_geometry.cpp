@@ -14,9 +14,9 @@
 
 #include <algorithm>
 
-#include "platform/platform_window.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/qt/qt_window.h"
+#include "port/platform_window.h"
 
 namespace {
 

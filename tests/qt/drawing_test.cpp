@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
 #include "platform/qt/qt_drawing_state.h"
 #include "platform/qt/qt_window.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "tests/qt/support/backend_fixture.h"
 
 namespace {

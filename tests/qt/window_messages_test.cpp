@@ -11,9 +11,9 @@
 
 #include <cstring>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
 #include "platform/qt/qt_window.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "resources/commands.h"
 #include "tests/qt/support/backend_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/file_system.h"
+#include "port/file_system.h"
 #include "tools/qgf/output_landing.h"
 #include "tools/qgf/standard_streams.h"
 

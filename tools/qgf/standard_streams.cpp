@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
+#include "text/bounded_text.h"
 #include "tools/qgf/leftovers.h"
 #include "tools/qgf/stop_request.h"
 
