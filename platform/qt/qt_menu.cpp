@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/qt/qt_message_queue.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_message_loop.h"
+#include "platform/qt/qt_window_record.h"
 #include "port/messages.h"
 
 namespace {

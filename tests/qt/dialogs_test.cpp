@@ -27,7 +27,7 @@
 
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_record.h"
 #include "port/messages.h"
 #include "port/platform_window.h"
 #include "tests/qt/support/backend_fixture.h"

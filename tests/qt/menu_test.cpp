@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "platform/qt/qt_menu.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_record.h"
 #include "port/messages.h"
 #include "port/platform_window.h"
 #include "resources/commands.h"

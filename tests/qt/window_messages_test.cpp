@@ -11,7 +11,8 @@
 
 #include <cstring>
 
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_menu.h"
+#include "platform/qt/qt_window_record.h"
 #include "port/messages.h"
 #include "port/platform_window.h"
 #include "resources/commands.h"

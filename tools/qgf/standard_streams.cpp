@@ -44,11 +44,6 @@ bool CopyStream(int in, int out, const char* outName) {
 
 }  // namespace
 
-std::string TemporaryDirectory() {
-    const char* directory = std::getenv("TMPDIR");
-    return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
-}
-
 bool WriteToStandardOutput(const void* data, size_t size) {
     if (WriteAll(STDOUT_FILENO, data, size)) {
         return true;
