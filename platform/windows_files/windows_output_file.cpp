@@ -383,7 +383,3 @@ void AbandonOutput(OutputFile& file) {
         Drop(StateOf(file));
     }
 }
-
-bool IsTemporaryFileOf(const char* fileName, long pid) {
-    return MatchesTemporaryName(fileName, pid);
-}

@@ -32,16 +32,8 @@ for tool in Xvfb openbox xdotool xwininfo xprop import; do
 done
 
 work=$(mktemp -d /tmp/aqview-smoke-XXXXXX)
-pids=()
-keep=0
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2> /dev/null
-        wait "${pids[i]}" 2> /dev/null
-    done
-    if [ "$keep" -eq 0 ]; then rm -rf "$work"; fi
-}
-trap cleanup EXIT
+# shellcheck source=tests/smoke/x_session.sh
+source "$here/x_session.sh"
 
 fail() {
     echo "FAIL: $*"
@@ -68,23 +60,7 @@ wait_for() {
 }
 
 # --- An X server of our own, on a display number it picks, and a window manager.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "SKIPPED: no X server could be started here:"
-    cat "$work/xvfb.log"
-    exit 77
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for "the window manager" xprop -root -notype _NET_SUPPORTING_WM_CHECK
+start_x_session 1280x1024x24
 # The manager is ready once it frames a newly mapped window. It announces itself before it
 # takes over the mapping of windows, and a window mapped in between stays unframed, so the
 # probe (a window of xmessage's) is mapped afresh until one is framed.
