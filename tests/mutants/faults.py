@@ -1,4 +1,4 @@
-"""The deliberate faults of the mutation check (scripts/mutants.py, `make mutants`).
+"""The deliberate faults of the mutation check (scripts/run_mutants.py, `make mutants`).
 
 Each mutant breaks one behaviour the viewer promises: the file, a snippet that must occur
 exactly once in it, and what replaces the snippet. A snippet that is no longer found
