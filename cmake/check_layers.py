@@ -249,22 +249,34 @@ def main():
                                 f"it among the sources or HEADERS of one {WHERE}")
 
     included = {name: set() for name in targets}  # the targets each target's files include
-    edges = {}
 
-    def note_edge(f, target):
-        if module(target) != module(f):
-            edges.setdefault(module(f), set()).add(module(target))
+    # Each checked file's includes, read once: the quoted ones with the file they name. An
+    # include also makes an edge between the modules (a header and its source file) for the
+    # search for circles.
+    checked = set(foreign_of)
+    for names in files_of.values():
+        checked |= names
+    includes = {}
+    edges = {}
+    for f in sorted(checked):
+        if not os.path.isfile(os.path.join(root, f)):
+            continue
+        found = []
+        for number, kind, name in includes_of(root, f):
+            target = resolve(f, name, root) if kind == '"' else None
+            if kind == '"' and target is None:
+                problems.append(f'{f}:{number}: #include "{name}" names no file of the tree')
+                continue
+            if target is not None and module(target) != module(f):
+                edges.setdefault(module(f), set()).add(module(target))
+            found.append((number, kind, name, target))
+        includes[f] = found
 
     for f, rule in sorted(foreign_of.items()):
         own = os.path.dirname(rule["path"]) if rule["path"].endswith(CODE) else rule["path"]
-        for number, kind, name in includes_of(root, f):
+        for number, kind, name, target in includes.get(f, ()):
             if kind == "<":
                 continue
-            target = resolve(f, name, root)
-            if target is None:
-                problems.append(f'{f}:{number}: #include "{name}" names no file of the tree')
-                continue
-            note_edge(f, target)
             home = os.path.dirname(target)
             if not (home == own or home.startswith(own + "/") or home in rule["folders"]):
                 problems.append(
@@ -276,20 +288,13 @@ def main():
         system = rule["system"]
         plain = bool(system) and system[0] == "plain"
         for f in sorted(files_of[owner]):
-            if not os.path.isfile(os.path.join(root, f)):
-                continue
-            for number, kind, name in includes_of(root, f):
+            for number, kind, name, target in includes.get(f, ()):
                 if kind == "<":
                     if plain and not standard(name) and name not in system[1:]:
                         problems.append(
                             f"{f}:{number}: #include <{name}> in {owner}, which is plain C++: "
                             f"the system is reached only through the port headers {WHERE}")
                     continue
-                target = resolve(f, name, root)
-                if target is None:
-                    problems.append(f'{f}:{number}: #include "{name}" names no file of the tree')
-                    continue
-                note_edge(f, target)
                 if target in files_of[owner]:
                     continue
                 homes = owners.get(target, set())

@@ -48,16 +48,8 @@ fail() {
     exit 1
 }
 
-# Waits up to 10 seconds (in the programs' time) for a command to succeed.
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq $((100 * factor))); do
-        if "$@" > /dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for $what"
-}
+# A wait lasts up to 10 seconds, in the programs' time.
+wait_tenths=$((100 * factor))
 
 # --- An X server of our own, on a display number it picks, and a window manager.
 start_x_session 1280x1024x24
@@ -202,12 +194,5 @@ echo "ok: size sync gives a 300 x 200 client area and keeps the top-left corner"
 # --- Alt+F4 ends the program with exit code 0.
 wait_for "the main window to have the focus" has_focus "$window"
 xdotool key alt+F4
-for _ in $(seq $((100 * factor))); do
-    kill -0 "$viewer" 2> /dev/null || break
-    sleep 0.1
-done
-kill -0 "$viewer" 2> /dev/null && fail "the viewer is still running after Alt+F4"
-wait "$viewer"
-code=$?
-[ "$code" -eq 0 ] || fail "the viewer ended with exit code $code"
+expect_exit_zero "$viewer" "the viewer" "Alt+F4"
 echo "ok: Alt+F4 ends the viewer with exit code 0"

@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # What the smoke tests share: an X server of their own (Xvfb, on a display number it picks)
-# with a window manager (openbox), and the end of everything they started. Sourced once the
-# script has made its folder `work`; start_x_session calls the script's own
-# `wait_for WHAT COMMAND...`, which fails the test when COMMAND does not succeed in time.
+# with a window manager (openbox), the wait for what they drive, and the end of everything
+# they started. Sourced once the script has made its folder `work`; a wait that runs out
+# calls the script's own `fail MESSAGE`.
 
 pids=() # what the test started, ended last first
 keep=0  # 1 keeps the folder `work`, for a look at what failed
@@ -14,6 +14,30 @@ cleanup() {
     if [ "$keep" -eq 0 ]; then rm -rf "${work:?}"; fi
 }
 trap cleanup EXIT
+
+# wait_for WHAT COMMAND...: until COMMAND succeeds, for up to `wait_tenths` tenths of a
+# second (100 unless the script sets it); then the test fails, saying what it waited for.
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq "${wait_tenths:-100}"); do
+        if "$@" > /dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for $what"
+}
+
+# expect_exit_zero PID WHO WHAT: the program ends, within a wait, after WHAT, with exit code 0.
+expect_exit_zero() {
+    for _ in $(seq "${wait_tenths:-100}"); do
+        kill -0 "$1" 2> /dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$1" 2> /dev/null && fail "$2 is still running after $3"
+    wait "$1"
+    local code=$?
+    [ "$code" -eq 0 ] || fail "$2 ended with exit code $code"
+}
 
 # start_x_session WIDTHxHEIGHTxDEPTH: the server, DISPLAY exported for it, and the window
 # manager once it has announced itself. Exits 77 (skipped) when no X server can be started

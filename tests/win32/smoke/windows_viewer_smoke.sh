@@ -51,16 +51,8 @@ fail() {
     exit 1
 }
 
-# Waits up to 20 seconds for a command to succeed.
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        if "$@" > /dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for $what"
-}
+# A wait lasts up to 20 seconds.
+wait_tenths=200
 
 # --- An X server of our own, on a display number it picks, and a window manager.
 start_x_session 1600x1200x24
@@ -186,12 +178,5 @@ echo "ok: the client area shows the image pixel for pixel"
 # --- Alt+F4 ends the program with exit code 0 (the crash guard makes a crash end with 3).
 focus_viewer
 xdotool key alt+F4
-for _ in $(seq 100); do
-    kill -0 "$viewer" 2> /dev/null || break
-    sleep 0.1
-done
-kill -0 "$viewer" 2> /dev/null && fail "the viewer is still running after Alt+F4"
-wait "$viewer"
-code=$?
-[ "$code" -eq 0 ] || fail "the viewer ended with exit code $code"
+expect_exit_zero "$viewer" "the viewer" "Alt+F4"
 echo "ok: Alt+F4 ends the viewer with exit code 0"
