@@ -1,4 +1,4 @@
-// What the Windows backend includes, beside the system's own headers: the platform headers
+// What the Windows backend includes, beside the system's own headers: the port headers
 // and the resources must compile after <windows.h> and <windowsx.h>, which define many
 // native names as macros. Only compiled, by the cross compiler, where there is one.
 #include <windows.h>
