@@ -94,12 +94,12 @@ memcheck:
 	$(MAKE) test WINDOWS=0 BUILD=build-memcheck CTEST_FLAGS="--timeout 600 $(CTEST_FLAGS)" \
 	    CMAKE_FLAGS="-DAQ_MEMCHECK=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)"
 
-# The mutation check (scripts/mutants.py): each deliberate fault of tests/mutants/mutants.py
+# The mutation check (scripts/run_mutants.py): each deliberate fault of tests/mutants/faults.py
 # in turn, in a copy of the tree built in build-mutants/, against the suite; prints the table,
 # writes it to tests/mutants/results.md and fails when a fault survived. MUTANTS_ARGS="--only
 # queue-,names-" runs some of them (without rewriting the record: add --record FILE).
 mutants: deps
-	/usr/bin/python3 -B scripts/mutants.py --jobs $(JOBS) \
+	/usr/bin/python3 -B scripts/run_mutants.py --jobs $(JOBS) \
 	    $(if $(MUTANTS_ARGS),$(MUTANTS_ARGS),--record tests/mutants/results.md)
 
 # The viewer's start-up against a plain Qt window, in an X server of its own

@@ -1,6 +1,8 @@
 # What the Windows build makes, beside the core that every build makes: the file system on
 # Windows, the win32 backend, the program's resources and aqview.exe. Read by
-# CMakeLists.txt when it cross-builds for Windows (cmake/mingw-i686.cmake).
+# CMakeLists.txt when it cross-builds for Windows (cmake/mingw-i686.cmake), and by the
+# Linux build with AQ_RULES_ONLY set, for the rules of these libraries and programs alone,
+# so that every build checks their includes.
 
 # The file system through the C runtime and KERNEL32, on ANSI paths, and the pages of memory.
 aq_library(aqwindowsfiles platform/windows_files
@@ -9,12 +11,13 @@ aq_library(aqwindowsfiles platform/windows_files
         platform/windows_files/windows_files.cpp
         platform/windows_files/windows_memory_pages.cpp
         platform/windows_files/windows_output_file.cpp
-    USES aqplatformheaders)
+    USES aqport)
 
 # The native desktop: USER32, GDI32, SHELL32 and COMDLG32, with the A calls. It builds its
-# menu and icon from nothing of resources/ at run time (the resource compiler made them
-# from it, below), but its resource writer reads that folder.
+# menu and icon from nothing of resources/ at run time: the resource compiler made them from
+# it, below.
 aq_library(aqwin32 platform/win32
+    HEADERS platform/win32/win32_handles.h
     SOURCES
         platform/win32/win32_dialogs.cpp
         platform/win32/win32_drawing.cpp
@@ -24,12 +27,21 @@ aq_library(aqwin32 platform/win32
         platform/win32/win32_program.cpp
         platform/win32/win32_text.cpp
         platform/win32/win32_window.cpp
-    USES aqresources aqplatformheaders user32 gdi32 shell32 comdlg32)
+    USES aqport user32 gdi32 shell32 comdlg32)
 
 # What ends a crashed process with a failure, for the program and the test programs.
 aq_library(aqwin32crashguard platform/win32
-    SOURCES platform/win32/crash_guard.cpp
-    USES aqplatformheaders)
+    SOURCES platform/win32/crash_guard.cpp)
+
+if(AQ_RULES_ONLY)
+    # The programs of the Windows build, and what only its tests compile.
+    aq_foreign_rule(platform/win32 port resources)
+    aq_foreign_rule(tests/win32 text errors surface files queue save shell resources port
+                    platform/win32 platform/windows_files tests/support)
+    aq_foreign_rule(tests/support/temp_dir_windows.cpp)
+    aq_foreign_rule(tests/beside_windows_h.cpp port resources)
+    return()
+endif()
 
 # The resources: the menu "FirstMenu" and the icon "FirstIco", written from the one
 # description in resources/ by a program of the build machine's own compiler, so that
@@ -53,7 +65,7 @@ add_custom_command(OUTPUT ${AQ_RESOURCE_WRITER}
         ${PROJECT_SOURCE_DIR}/resources/menu_resource.h
         ${PROJECT_SOURCE_DIR}/resources/icon_resource.h
         ${PROJECT_SOURCE_DIR}/resources/commands.h
-        ${PROJECT_SOURCE_DIR}/platform/platform.h
+        ${PROJECT_SOURCE_DIR}/port/platform.h
     COMMENT "Building the resource writer for the build machine"
     VERBATIM)
 set(AQ_RESOURCE_SCRIPT ${AQ_RESOURCE_DIR}/aqview.rc)

@@ -1,6 +1,6 @@
 #include "errors/error_box.h"
 
-#include "errors/text.h"
+#include "text/bounded_text.h"
 
 char MessageText[kMessageTextSize];
 

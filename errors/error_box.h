@@ -2,7 +2,7 @@
 // in which callers format their details just before use.
 #pragma once
 
-#include "platform/platform.h"
+#include "port/platform.h"
 
 enum ErrorCode : int {
     ErrMemory = -1,

@@ -1,6 +1,6 @@
 // Every heap block of the loader and the writer, the decoder's included, comes from here,
 // so that tests can make any one of them fail and can see the sizes asked for; and so do
-// the loader's calls on the pages of its blocks (platform/memory_pages.h), so that tests
+// the loader's calls on the pages of its blocks (port/memory_pages.h), so that tests
 // can see which pages were given back or backed ahead, and can refuse either. In the
 // programs no hooks are set, and a block is plain malloc and free behind one compare.
 #pragma once
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/memory_pages.h"
+#include "port/memory_pages.h"
 
 enum class AllocationSite {
     FileImage,   // the whole file read into memory

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
 #include "files/allocation.h"
 #include "files/true_picture.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
+#include "text/bounded_text.h"
 
 namespace {
 
@@ -168,19 +168,12 @@ enum class DecodeEnd {
 // exist, for the caller to release whichever way it ends.
 DecodeEnd ReadImage(WindowHandle window, ZBsurface* surface, png_structp decoder, png_infop info,
                     MemReader* reader, png_bytep* volatile* rows, volatile png_bytep* buffered) {
-    png_set_read_fn(decoder, reader, MemRead);
-    png_set_sig_bytes(decoder, 0);
-    // The decoder would allocate whatever length one of these chunks claims, up to 2 GiB,
-    // before reading it, and the viewer shows none of them: they are skipped, unread.
-    SkipUnusedChunks(decoder);
-    SkipImageDataChecksum(decoder);
-    png_read_info(decoder, info);
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int bitDepth = 0;
-    int colorType = 0;
-    png_get_IHDR(decoder, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
-    RequestTruePicture(decoder, info, bitDepth, colorType, PixelLayout::Bgr24);
+    // The decoder would allocate whatever length one of the unused chunks claims, up to
+    // 2 GiB, before reading it, and the viewer shows none of them: they are skipped, unread.
+    const StreamHeader header = StartReading(decoder, info, reader, MemRead);
+    const png_uint_32 width = header.width;
+    const png_uint_32 height = header.height;
+    RequestTruePicture(decoder, info, header.bitDepth, header.colorType, PixelLayout::Bgr24);
 
     // libpng has checked both sizes against its limits, which are below 2^31.
     if (ZBmake(window, surface, static_cast<int32_t>(width), static_cast<int32_t>(height), 24, 1) !=

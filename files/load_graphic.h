@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "files/qgf_format.h"
-#include "platform/platform.h"
+#include "port/platform.h"
 #include "surface/surface.h"
 
 // 1: the surface holds the image, and its path, frame count and frame index are set.

@@ -157,18 +157,9 @@ QgfStatus DecodeStream(const QgfRequest& request, Decode* decode) {
         return decode->allocationFailed ? QgfStatus::NoMemory : QgfStatus::BadData;
     }
 
-    png_set_read_fn(decoder, decode, ReadStream);
-    png_set_sig_bytes(decoder, 0);
-    SkipUnusedChunks(decoder);
-    SkipImageDataChecksum(decoder);
-    png_read_info(decoder, info);
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int bitDepth = 0;
-    int colorType = 0;
-    int interlace = 0;
-    png_get_IHDR(decoder, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr,
-                 nullptr);
+    const StreamHeader header = StartReading(decoder, info, decode, ReadStream);
+    const png_uint_32 width = header.width;
+    const png_uint_32 height = header.height;
     result->width = width;
     result->height = height;
     if (SurfaceBytes(width, height) > kQgfMaxPictureBytes) {
@@ -176,9 +167,9 @@ QgfStatus DecodeStream(const QgfRequest& request, Decode* decode) {
         SetMessage(result, "the picture is larger than 2 GiB");
         return QgfStatus::TooLarge;
     }
-    decode->rowsToDecode = RowsInStream(width, height, interlace != PNG_INTERLACE_NONE);
+    decode->rowsToDecode = RowsInStream(width, height, header.interlace != PNG_INTERLACE_NONE);
     png_set_read_user_transform_fn(decoder, CountRow);
-    RequestTruePicture(decoder, info, bitDepth, colorType, request.layout);
+    RequestTruePicture(decoder, info, header.bitDepth, header.colorType, request.layout);
 
     const uint64_t rowBytes = uint64_t{width} * BytesPerPixel(request.layout);
     if (png_get_rowbytes(decoder, info) != rowBytes) {
@@ -195,7 +186,7 @@ QgfStatus DecodeStream(const QgfRequest& request, Decode* decode) {
         SetMessage(result, "no memory for the picture");
         return QgfStatus::NoMemory;
     }
-    const int passes = interlace != PNG_INTERLACE_NONE ? PNG_INTERLACE_ADAM7_PASSES : 1;
+    const int passes = header.interlace != PNG_INTERLACE_NONE ? PNG_INTERLACE_ADAM7_PASSES : 1;
     ReadRows(decoder, pixels, height, passes);
     png_read_end(decoder, info);
     png_destroy_read_struct(&decoder, &info, nullptr);

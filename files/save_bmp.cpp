@@ -5,7 +5,7 @@
 
 #include "errors/error_box.h"
 #include "files/allocation.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // row order; a 16-bit surface becomes a 24-bit file.
 #pragma once
 
-#include "platform/platform.h"
+#include "port/platform.h"
 #include "surface/surface.h"
 
 inline constexpr uint32_t kBmpFileHeaderSize = 14;

@@ -26,6 +26,21 @@ void SkipUnusedChunks(png_structp decoder);
 // file is still refused. The checksum would cost a sum over every inflated byte.
 void SkipImageDataChecksum(png_structp decoder);
 
+// What the header of a stream says of its picture.
+struct StreamHeader {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    int interlace = 0;
+};
+
+// Starts the decode of a whole PNG stream, signature included, that `read` hands over from
+// `source`: skips the unused chunks and the image data's checksum as above, reads up to
+// the image data, and gives back what the header says. The decoder may jump out of it, as
+// out of any of its calls.
+StreamHeader StartReading(png_structp decoder, png_infop info, void* source, png_rw_ptr read);
+
 // Asks for every kind of PNG as 8-bit samples in `layout`: grey of any depth widened, 16-bit
 // samples cut to 8 bits, palettes expanded, and images with transparency composited onto the
 // file's background colour, or onto black, the viewer's own background, where it names none.

@@ -12,7 +12,7 @@
 #include "errors/error_box.h"
 #include "files/allocation.h"
 #include "files/load_graphic.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
 #include "surface/surface.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/recording_platform.h"

@@ -3,7 +3,7 @@
 // path names another file.
 #pragma once
 
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 
 enum class DialogKind { Open, Save };
 

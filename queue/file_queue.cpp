@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
 #include "files/load_graphic.h"
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 #include "queue/queue_memory.h"
 #include "queue/status_line.h"
+#include "text/bounded_text.h"
 
 FileQueue Queue;
 

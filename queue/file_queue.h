@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "port/platform.h"
 #include "surface/surface.h"
 
 struct QueueEntry {

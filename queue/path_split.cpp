@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "errors/text.h"
-#include "platform/platform.h"
+#include "port/platform.h"
+#include "text/bounded_text.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "errors/text.h"
-#include "platform/platform.h"
+#include "port/platform.h"
 #include "queue/path_split.h"
+#include "text/bounded_text.h"
 
 namespace {
 

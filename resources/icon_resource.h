@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "port/platform.h"
 
 struct IconResource {
     const char* name;

@@ -1,7 +1,7 @@
 #include "shell/start_up.h"
 
 #include "errors/error_box.h"
-#include "platform/messages.h"
+#include "port/messages.h"
 #include "resources/icon_resource.h"
 #include "resources/menu_resource.h"
 #include "shell/view_settings.h"

@@ -3,7 +3,7 @@
 // 640 x 480 client area and runs the message loop until the window is destroyed.
 #pragma once
 
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 
 // The instance the platform passed to ViewerMain, kept for the window's creation.
 extern void* ProgramInstance;

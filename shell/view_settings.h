@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "port/platform.h"
 #include "surface/draw_plan.h"
 
 inline constexpr int kTitleSize = 20;

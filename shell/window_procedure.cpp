@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "platform/messages.h"
+#include "port/messages.h"
 #include "queue/file_dialog.h"
 #include "queue/file_queue.h"
-#include "queue/path_buffers.h"
-#include "queue/save_commands.h"
+#include "queue/open_path.h"
 #include "resources/commands.h"
+#include "save/save_commands.h"
 #include "shell/shutdown_viewer.h"
 #include "shell/view_settings.h"
 #include "shell/window_sizing.h"

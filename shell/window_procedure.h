@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 
 intptr_t MainWndProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 

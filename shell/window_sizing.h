@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "surface/surface.h"
 
 // The style the estimate is made for. It has no sizing border, unlike the window's own;

@@ -4,7 +4,7 @@
 // drawing, so their mode comes in as a parameter, a ScaleMode.
 #pragma once
 
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 #include "surface/draw_plan.h"
 #include "surface/surface.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "port/platform.h"
 
 inline constexpr int kPathSize = 1040;
 

@@ -1,4 +1,4 @@
-// What the Windows backend includes, beside the system's own headers: the platform headers
+// What the Windows backend includes, beside the system's own headers: the port headers
 // and the resources must compile after <windows.h> and <windowsx.h>, which define many
 // native names as macros. Only compiled, by the cross compiler, where there is one.
 #include <windows.h>
@@ -7,10 +7,10 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include "platform/file_system.h"
-#include "platform/messages.h"
-#include "platform/platform.h"
-#include "platform/platform_window.h"
+#include "port/file_system.h"
+#include "port/messages.h"
+#include "port/platform.h"
+#include "port/platform_window.h"
 #include "resources/commands.h"
 #include "resources/icon_resource.h"
 #include "resources/menu_resource.h"

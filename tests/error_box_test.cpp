@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "errors/text.h"
 #include "tests/support/core_fixture.h"
+#include "text/bounded_text.h"
 
 namespace {
 

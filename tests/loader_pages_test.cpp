@@ -9,7 +9,7 @@
 #include <string>
 
 #include "files/load_graphic.h"
-#include "platform/memory_pages.h"
+#include "port/memory_pages.h"
 #include "tests/support/allocation_recorder.h"
 #include "tests/support/loader_fixture.h"
 #include "tests/support/png_fixture.h"

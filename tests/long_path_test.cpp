@@ -13,7 +13,7 @@
 #include "errors/error_box.h"
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
 #include "tests/support/child_process.h"
 #include "tests/support/loader_fixture.h"
 #include "tests/support/png_fixture.h"

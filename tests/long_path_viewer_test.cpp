@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "queue/path_buffers.h"
+#include "queue/open_path.h"
+#include "save/save_commands.h"
 #include "tests/support/test_system.h"
 #include "tests/support/viewer_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/memory_pages.h"
+#include "port/memory_pages.h"
 
 namespace {
 

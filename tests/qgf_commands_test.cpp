@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "port/file_system.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/load_graphic.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "queue/save_commands.h"
+#include "save/save_commands.h"
 
 #include <gtest/gtest.h>
 

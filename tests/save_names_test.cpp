@@ -1,5 +1,5 @@
-#include "queue/save_names.h"
-#include "queue/program_directory.h"
+#include "save/save_names.h"
+#include "save/program_directory.h"
 
 #include <gtest/gtest.h>
 

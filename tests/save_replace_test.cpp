@@ -11,7 +11,7 @@
 #include <string>
 
 #include "files/allocation.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
 #include "tests/support/allocation_recorder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/save_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
+#include "port/messages.h"
 #include "resources/commands.h"
 #include "resources/icon_resource.h"
 #include "resources/menu_resource.h"

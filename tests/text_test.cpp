@@ -1,4 +1,4 @@
-#include "errors/text.h"
+#include "text/bounded_text.h"
 
 #include <gtest/gtest.h>
 

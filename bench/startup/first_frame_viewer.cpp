@@ -1,7 +1,7 @@
 // The viewer as `aqview` starts it, reporting its first painted frame.
 #include "bench/startup/first_frame.h"
-#include "platform/messages.h"
 #include "platform/qt/qt_application.h"
+#include "port/messages.h"
 #include "shell/start_up.h"
 
 int main(int argc, char** argv) {

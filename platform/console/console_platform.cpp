@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console/console_messages.h"
 #include "platform/console/visible_text.h"
-#include "platform/file_system.h"
 #include "platform/memory/memory_dib.h"
-#include "platform/platform.h"
+#include "port/console_messages.h"
+#include "port/file_system.h"
+#include "port/platform.h"
 
 namespace {
 

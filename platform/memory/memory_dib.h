@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "port/platform.h"
 
 struct PlatformBitmap {
     int32_t width;

@@ -1,5 +1,5 @@
 // The file size limit on POSIX systems, where crossing it raises a signal.
-#include "platform/file_system.h"
+#include "port/file_system.h"
 
 #include <csignal>
 

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/file_system.h"
 #include "platform/posix/gathered_write.h"
+#include "port/file_system.h"
 
 int OpenRegularFile(const char* path) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -15,9 +15,9 @@
 #include <iterator>
 #include <new>
 
-#include "platform/file_system.h"
 #include "platform/posix/gathered_write.h"
-#include "platform/temporary_file_name.h"
+#include "port/file_system.h"
+#include "port/temporary_file_name.h"
 
 namespace {
 
@@ -424,8 +424,4 @@ void AbandonOutput(OutputFile& file) {
     if (file.opened) {
         Drop(StateOf(file));
     }
-}
-
-bool IsTemporaryFileOf(const char* fileName, long pid) {
-    return MatchesTemporaryName(fileName, pid);
 }

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file_system.h"
-#include "platform/messages.h"
-#include "platform/platform_window.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_display.h"
+#include "port/file_system.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 
 namespace {
 

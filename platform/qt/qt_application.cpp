@@ -2,8 +2,8 @@
 
 #include <QLibraryInfo>
 
-#include "platform/qt/qt_drawing_state.h"
-#include "platform/qt/qt_message_queue.h"
+#include "platform/qt/qt_drawing.h"
+#include "platform/qt/qt_message_loop.h"
 #include "platform/qt/qt_window.h"
 
 std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv) {

@@ -11,11 +11,11 @@
 
 #include <cstring>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
-#include "platform/qt/qt_message_queue.h"
+#include "platform/qt/qt_message_loop.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 
 namespace {
 

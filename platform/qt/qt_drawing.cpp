@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "platform/memory/memory_dib.h"
-#include "platform/platform_window.h"
-#include "platform/qt/qt_drawing_state.h"
+#include "platform/qt/qt_drawing.h"
+#include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_pixels.h"
 #include "platform/qt/qt_scaling.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/platform_window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 
 struct PlatformDrop {
     std::vector<std::string> paths;  // in the order the drop lists them

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/qt/qt_message_queue.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_message_loop.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/messages.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "resources/menu_resource.h"
 
@@ -10,12 +9,6 @@ class QAction;
 class QMenuBar;
 class QWidget;
 struct PlatformWindow;
-
-// What a window's menu holds. Written by qt_menu.cpp alone.
-struct MenuState {
-    QMenuBar* bar = nullptr;
-    std::vector<QAction*> positions;  // the menu bar's entries, by position
-};
 
 // Builds the window's menu bar from the resource, as a child of `parent`; choosing a
 // command posts WM_COMMAND with its identifier.

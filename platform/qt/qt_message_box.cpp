@@ -10,10 +10,10 @@
 
 #include <cstdio>
 
-#include "platform/platform.h"
 #include "platform/qt/qt_message_box.h"
-#include "platform/qt/qt_message_queue.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_message_loop.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/platform.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <deque>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
 #include "platform/qt/qt_drop.h"
-#include "platform/qt/qt_message_queue.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_message_loop.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 
 namespace {
 
@@ -137,35 +137,4 @@ void PostQuit(int exitCode) {
     quitPosted = true;
     quitCode = exitCode;
     WakeUp();
-}
-
-intptr_t DefaultProcessing(WindowHandle window, uint32_t message, uintptr_t wParam,
-                           intptr_t /*lParam*/) {
-    if (!IsLiveWindow(window)) {
-        return 0;
-    }
-    switch (message) {
-        case Message::Close:
-            DestroyMainWindow(window);
-            return 0;
-        case Message::Paint:
-            BeginWindowPaint(window);
-            EndWindowPaint(window);
-            return 0;
-        case Message::EraseBackground: {
-            // The class brush is always black.
-            for (const QRect& r : PaintingArea(window)) {
-                const Rect area = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-                FillBlack(&window->context, &area);
-            }
-            return 1;
-        }
-        case Message::SystemKeyDown:
-            if (wParam == VirtualKey::F4) {
-                SendToWindow(window, Message::Close, 0, 0);
-            }
-            return 0;
-        default:
-            return 0;
-    }
 }

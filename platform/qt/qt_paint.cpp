@@ -7,14 +7,19 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QRegion>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
-#include "platform/qt/qt_widgets.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
+
+QEvent::Type PaintRequestEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
 
 void InvalidateClient(PlatformWindow* window, const QRegion& area, bool erase) {
     if (window->destroyed || window->client == nullptr) {

@@ -4,25 +4,17 @@
 // as the core expects.
 #pragma once
 
+#include <QEvent>
 #include <QImage>
+#include <QRect>
 #include <QRegion>
 #include <QSize>
 
 struct PlatformWindow;
 
-// What a window's paint cycle holds. Written by qt_paint.cpp alone; the rest of the
-// backend reads it through the calls below.
-struct PaintState {
-    QImage backing;
-    QSize clientSize;  // device pixels; the image is null while one side is 0
-    QRegion invalid;   // device pixels waiting for a paint message
-    QRegion painting;  // the area of the paint in progress
-    bool erasePending = false;
-    bool paintPosted = false;
-    bool paintTaken = false;  // the paint message in progress called BeginWindowPaint
-    bool inFrame = false;     // a paint message runs for the frame the client widget makes
-    QRegion drawnInFrame;     // logical pixels drawn meanwhile
-};
+// The event that asks for a paint message; posted at low priority so that it comes after
+// the input already waiting, like the native paint message.
+QEvent::Type PaintRequestEvent();
 
 // The image the client area shows; null while the client area is empty or the window gone.
 const QImage& BackingImage(const PlatformWindow* window);

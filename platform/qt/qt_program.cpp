@@ -1,8 +1,8 @@
 // What the core asks about the program itself.
 #include <unistd.h>
 
-#include "platform/platform_window.h"
 #include "platform/qt/qt_text.h"
+#include "port/platform_window.h"
 
 int ActiveCodePage() {
     // Qt and Linux file names speak UTF-8.

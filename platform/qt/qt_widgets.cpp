@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
 #include "platform/qt/qt_drop.h"
 #include "platform/qt/qt_keys.h"
-#include "platform/qt/qt_message_queue.h"
+#include "platform/qt/qt_message_loop.h"
+#include "platform/qt/qt_paint.h"
+#include "port/messages.h"
 
 namespace {
 
@@ -83,11 +84,6 @@ class KeyForwarder : public QObject {
 };
 
 }  // namespace
-
-QEvent::Type PaintRequestEvent() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
 
 MainWidget::MainWidget(PlatformWindow* window) : window_(window) {}
 

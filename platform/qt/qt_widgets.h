@@ -5,11 +5,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "platform/qt/qt_window.h"
-
-// The event that asks for a paint message; posted at low priority so that it comes after
-// the input already waiting, like the native paint message.
-QEvent::Type PaintRequestEvent();
+#include "platform/qt/qt_window_record.h"
 
 class MainWidget : public QWidget {
   public:

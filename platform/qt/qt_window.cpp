@@ -1,22 +1,22 @@
 // The main window's life: its class, its creation with the menu bar and the client area,
-// showing, the title, and destruction.
+// showing, the title, the default processing of its messages, and destruction.
 #include "platform/qt/qt_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
 #include "platform/qt/qt_icon.h"
 #include "platform/qt/qt_menu.h"
-#include "platform/qt/qt_message_queue.h"
+#include "platform/qt/qt_message_loop.h"
+#include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_widgets.h"
+#include "platform/qt/qt_window_geometry.h"
+#include "port/messages.h"
 #include "resources/icon_resource.h"
 #include "resources/menu_resource.h"
 
@@ -31,8 +31,6 @@ struct RegisteredClass {
 };
 
 std::vector<RegisteredClass> classes;
-std::vector<std::unique_ptr<PlatformWindow>> windows;
-
 const RegisteredClass* FindClass(const char* name) {
     if (name == nullptr) {
         return nullptr;
@@ -45,44 +43,7 @@ const RegisteredClass* FindClass(const char* name) {
     return nullptr;
 }
 
-double ScreenRatio() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen == nullptr ? 1.0 : screen->devicePixelRatio();
-}
-
 }  // namespace
-
-bool IsLiveWindow(WindowHandle window) {
-    if (window == nullptr) {
-        return false;
-    }
-    for (const auto& owned : windows) {
-        if (owned.get() == window) {
-            return !window->destroyed;
-        }
-    }
-    return false;
-}
-
-QWidget* OwnerWidget(WindowHandle window) {
-    return IsLiveWindow(window) ? window->widget : nullptr;
-}
-
-PlatformWindow* NewestWindow() {
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (!(*it)->destroyed) {
-            return it->get();
-        }
-    }
-    return nullptr;
-}
-
-double DevicePixelRatio(const PlatformWindow* window) {
-    if (window != nullptr && window->widget != nullptr) {
-        return window->widget->devicePixelRatioF();
-    }
-    return ScreenRatio();
-}
 
 int RegisterWindowClass(const WindowClassRecord* windowClass) {
     if (windowClass == nullptr || windowClass->className == nullptr ||
@@ -102,8 +63,7 @@ WindowHandle CreateMainWindow(const WindowCreation* creation) {
         qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return nullptr;
     }
-    windows.push_back(std::make_unique<PlatformWindow>());
-    PlatformWindow* window = windows.back().get();
+    PlatformWindow* window = AddWindowRecord();
     window->procedure = windowClass->procedure;
     window->classStyle = windowClass->style;
     window->context = {window, nullptr};
@@ -207,14 +167,41 @@ void DestroyMainWindow(PlatformWindow* window) {
     ForgetPaintState(window);
 }
 
-void ForgetAllWindows() {
-    for (auto& owned : windows) {
-        if (owned->widget != nullptr) {
-            owned->destroyed = true;
-            delete owned->widget;
-            owned->widget = nullptr;
-        }
+// What the native platform's DefWindowProc does with the messages the core hands on: a close
+// destroys the window, a paint is taken and ended, the background is erased with the
+// class's black brush, and Alt+F4 asks to close.
+intptr_t DefaultProcessing(WindowHandle window, uint32_t message, uintptr_t wParam,
+                           intptr_t /*lParam*/) {
+    if (!IsLiveWindow(window)) {
+        return 0;
     }
-    windows.clear();
+    switch (message) {
+        case Message::Close:
+            DestroyMainWindow(window);
+            return 0;
+        case Message::Paint:
+            BeginWindowPaint(window);
+            EndWindowPaint(window);
+            return 0;
+        case Message::EraseBackground: {
+            // The class brush is always black.
+            for (const QRect& r : PaintingArea(window)) {
+                const Rect area = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+                FillBlack(&window->context, &area);
+            }
+            return 1;
+        }
+        case Message::SystemKeyDown:
+            if (wParam == VirtualKey::F4) {
+                SendToWindow(window, Message::Close, 0, 0);
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void ForgetAllWindows() {
+    ForgetWindowRecords();
     classes.clear();
 }

@@ -14,9 +14,10 @@
 
 #include <algorithm>
 
-#include "platform/platform_window.h"
-#include "platform/qt/qt_widgets.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_menu.h"
+#include "platform/qt/qt_paint.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/platform_window.h"
 
 namespace {
 

@@ -3,17 +3,7 @@
 // the inside's position, moving the frame; so a resize asked for meanwhile waits here.
 #pragma once
 
-#include <QSize>
-
-class QObject;
 struct PlatformWindow;
-
-// What the window's placement holds. Written by qt_window_geometry.cpp alone.
-struct Placement {
-    bool placed = false;
-    QSize pendingSize;           // logical, of the widget without frame; invalid: none
-    QObject* watcher = nullptr;  // watches the native window until it is placed
-};
 
 // Waits, a bounded time, until the window manager has shown the shown window where it
 // placed it; a resize asked for before then is held back until then.

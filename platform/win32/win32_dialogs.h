@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 
 // The size of the record without the fields that later versions of the system added, as
 // the program gives it: the dialogs of every version take it.

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/platform_window.h"
 #include "platform/win32/win32_handles.h"
+#include "port/platform_window.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 
-#include "platform/platform_window.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
+#include "port/platform_window.h"
 
 uint32_t DropFileCount(DropHandle drop) {
     return DragQueryFileA(NativeDrop(drop), 0xFFFFFFFF, nullptr, 0);

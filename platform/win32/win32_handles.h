@@ -7,7 +7,7 @@
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 
 inline HWND NativeWindow(WindowHandle window) {
     return reinterpret_cast<HWND>(window);

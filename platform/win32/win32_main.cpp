@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "platform/file_system.h"
-#include "platform/platform_window.h"
 #include "platform/win32/crash_guard.h"
+#include "port/file_system.h"
+#include "port/platform_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
                    int showCommand) {

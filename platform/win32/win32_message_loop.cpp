@@ -3,8 +3,8 @@
 // dispatch hand on, so the native record of the message last taken is kept here.
 #include <windows.h>
 
-#include "platform/platform_window.h"
 #include "platform/win32/win32_handles.h"
+#include "port/platform_window.h"
 
 namespace {
 

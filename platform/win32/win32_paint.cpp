@@ -2,8 +2,8 @@
 // black brush and validates it; its record must reach EndPaint, so the backend keeps it.
 #include <windows.h>
 
-#include "platform/platform_window.h"
 #include "platform/win32/win32_handles.h"
+#include "port/platform_window.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // What the core asks about the program itself and its texts, and its message boxes.
 #include <windows.h>
 
-#include "platform/platform_window.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
+#include "port/platform_window.h"
 
 int ActiveCodePage() {
     // The ANSI code page, in which every A call takes and gives its texts: 932 on a

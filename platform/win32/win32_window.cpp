@@ -4,8 +4,8 @@
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 
-#include "platform/platform_window.h"
 #include "platform/win32/win32_handles.h"
+#include "port/platform_window.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "platform/file_system.h"
 #include "platform/windows_files/windows_errors.h"
+#include "port/file_system.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Pages of the process's memory on Windows, through KERNEL32's virtual memory calls.
 #include <windows.h>
 
-#include "platform/memory_pages.h"
+#include "port/memory_pages.h"
 
 size_t MemoryPageSize() {
     static const size_t pageSize = [] {

@@ -25,9 +25,9 @@
 #include <iterator>
 #include <new>
 
-#include "platform/file_system.h"
-#include "platform/temporary_file_name.h"
 #include "platform/windows_files/windows_errors.h"
+#include "port/file_system.h"
+#include "port/temporary_file_name.h"
 
 namespace {
 
@@ -382,8 +382,4 @@ void AbandonOutput(OutputFile& file) {
     if (file.opened) {
         Drop(StateOf(file));
     }
-}
-
-bool IsTemporaryFileOf(const char* fileName, long pid) {
-    return MatchesTemporaryName(fileName, pid);
 }

@@ -25,11 +25,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "tests/qt/support/backend_fixture.h"
 #include "tests/support/temp_dir.h"
 

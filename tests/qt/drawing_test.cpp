@@ -10,10 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
-#include "platform/qt/qt_drawing_state.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_drawing.h"
+#include "platform/qt/qt_paint.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "tests/qt/support/backend_fixture.h"
 
 namespace {

@@ -7,10 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
-#include "platform/qt/qt_drawing_state.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_drawing.h"
+#include "platform/qt/qt_paint.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "surface/draw_surface.h"
 #include "surface/surface.h"
 #include "tests/qt/support/backend_fixture.h"

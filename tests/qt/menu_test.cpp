@@ -6,10 +6,10 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
 #include "platform/qt/qt_menu.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "resources/commands.h"
 #include "tests/qt/support/backend_fixture.h"
 

@@ -5,9 +5,9 @@
 #include <QSize>
 #include <QTest>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
 #include "platform/qt/qt_menu.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "tests/qt/support/backend_fixture.h"
 
 namespace {

@@ -32,16 +32,8 @@ for tool in Xvfb openbox xdotool xwininfo xprop import; do
 done
 
 work=$(mktemp -d /tmp/aqview-smoke-XXXXXX)
-pids=()
-keep=0
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2> /dev/null
-        wait "${pids[i]}" 2> /dev/null
-    done
-    if [ "$keep" -eq 0 ]; then rm -rf "$work"; fi
-}
-trap cleanup EXIT
+# shellcheck source=tests/smoke/x_session.sh
+source "$here/x_session.sh"
 
 fail() {
     echo "FAIL: $*"
@@ -56,35 +48,11 @@ fail() {
     exit 1
 }
 
-# Waits up to 10 seconds (in the programs' time) for a command to succeed.
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq $((100 * factor))); do
-        if "$@" > /dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for $what"
-}
+# A wait lasts up to 10 seconds, in the programs' time.
+wait_tenths=$((100 * factor))
 
 # --- An X server of our own, on a display number it picks, and a window manager.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "SKIPPED: no X server could be started here:"
-    cat "$work/xvfb.log"
-    exit 77
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for "the window manager" xprop -root -notype _NET_SUPPORTING_WM_CHECK
+start_x_session 1280x1024x24
 # The manager is ready once it frames a newly mapped window. It announces itself before it
 # takes over the mapping of windows, and a window mapped in between stays unframed, so the
 # probe (a window of xmessage's) is mapped afresh until one is framed.
@@ -226,12 +194,5 @@ echo "ok: size sync gives a 300 x 200 client area and keeps the top-left corner"
 # --- Alt+F4 ends the program with exit code 0.
 wait_for "the main window to have the focus" has_focus "$window"
 xdotool key alt+F4
-for _ in $(seq $((100 * factor))); do
-    kill -0 "$viewer" 2> /dev/null || break
-    sleep 0.1
-done
-kill -0 "$viewer" 2> /dev/null && fail "the viewer is still running after Alt+F4"
-wait "$viewer"
-code=$?
-[ "$code" -eq 0 ] || fail "the viewer ended with exit code $code"
+expect_exit_zero "$viewer" "the viewer" "Alt+F4"
 echo "ok: Alt+F4 ends the viewer with exit code 0"

@@ -11,7 +11,8 @@
 
 #include "errors/error_box.h"
 #include "queue/file_queue.h"
-#include "queue/path_buffers.h"
+#include "queue/open_path.h"
+#include "save/save_commands.h"
 #include "shell/view_settings.h"
 #include "surface/draw_surface.h"
 #include "surface/surface.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
 #include "files/load_graphic.h"
 #include "queue/queue_memory.h"
+#include "text/bounded_text.h"
 
 FakeFiles Fakes;
 

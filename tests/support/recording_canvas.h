@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/memory/memory_dib.h"
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 
 // 0xRRGGBB; kUnpainted marks pixels no drawing has reached since the area appeared.
 using CanvasColor = uint32_t;

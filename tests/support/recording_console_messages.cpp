@@ -2,7 +2,7 @@
 // boxes, for qgf's commands run inside a test's own process.
 #include <string>
 
-#include "platform/console/console_messages.h"
+#include "port/console_messages.h"
 #include "tests/support/recording_platform.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // paths, and the program's own path.
 #include <cstring>
 
-#include "errors/text.h"
 #include "tests/support/recording_platform.h"
+#include "text/bounded_text.h"
 
 namespace {
 

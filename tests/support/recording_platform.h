@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "tests/support/recording_canvas.h"
 #include "tests/support/test_system.h"
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/platform.h"
+#include "port/platform.h"
 #include "tests/support/text_cut.h"
 
 #ifdef _WIN32

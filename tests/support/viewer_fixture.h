@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
+#include "port/messages.h"
 #include "resources/commands.h"
 #include "shell/start_up.h"
 #include "shell/window_procedure.h"

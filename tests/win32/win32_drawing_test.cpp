@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "tests/win32/support/win32_fixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
 #include "platform/win32/win32_dialogs.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/win32/support/win32_fixture.h"
 

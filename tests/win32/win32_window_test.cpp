@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/platform_window.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "resources/commands.h"
 #include "resources/icon_resource.h"
 #include "resources/menu_resource.h"

@@ -14,9 +14,9 @@
 
 #include "files/load_graphic.h"
 #include "files/save_bmp.h"
-#include "platform/file_system.h"
-#include "platform/memory_pages.h"
-#include "platform/temporary_file_name.h"
+#include "port/file_system.h"
+#include "port/memory_pages.h"
+#include "port/temporary_file_name.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "errors/text.h"
 #include "tests/support/viewer_fixture.h"
+#include "text/bounded_text.h"
 
 namespace {
 

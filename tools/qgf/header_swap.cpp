@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
 #include "files/load_graphic.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
+#include "text/bounded_text.h"
 #include "tools/qgf/standard_streams.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
-#include "platform/file_system.h"
+#include "port/file_system.h"
 #include "tools/qgf/output_landing.h"
-#include "tools/qgf/standard_streams.h"
 
 namespace {
 
@@ -50,6 +50,11 @@ void RemoveLeftoversInFolder(const std::string& path, long pid) {
 }
 
 }  // namespace
+
+std::string TemporaryDirectory() {
+    const char* directory = std::getenv("TMPDIR");
+    return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
+}
 
 std::string StreamCopyPattern(const char* kind) {
     return TemporaryDirectory() + "/qgf-" + kind + "-" + std::to_string(getpid()) + "-XXXXXX";

@@ -9,6 +9,10 @@
 
 #include "tools/qgf/job_plan.h"
 
+// Where temporary files go, qgf's copies of standard input and output among them: $TMPDIR,
+// or /tmp.
+std::string TemporaryDirectory();
+
 // The mkostemp pattern for one of this process's copies of a standard stream: kind is
 // "input" or "output".
 std::string StreamCopyPattern(const char* kind);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/console/visible_text.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
 #include "tools/qgf/command_line.h"
 #include "tools/qgf/decode_commands.h"
 #include "tools/qgf/header_swap.h"

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/file_system.h"
+#include "port/file_system.h"
 
 namespace {
 

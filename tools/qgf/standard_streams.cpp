@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
-#include "platform/file_system.h"
+#include "port/file_system.h"
+#include "text/bounded_text.h"
 #include "tools/qgf/leftovers.h"
 #include "tools/qgf/stop_request.h"
 
@@ -43,11 +43,6 @@ bool CopyStream(int in, int out, const char* outName) {
 }
 
 }  // namespace
-
-std::string TemporaryDirectory() {
-    const char* directory = std::getenv("TMPDIR");
-    return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
-}
 
 bool WriteToStandardOutput(const void* data, size_t size) {
     if (WriteAll(STDOUT_FILENO, data, size)) {

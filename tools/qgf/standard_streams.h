@@ -9,9 +9,6 @@
 // How boxes name standard output.
 inline constexpr char kStandardOutputName[] = "standard output";
 
-// Where temporary files go: $TMPDIR, or /tmp.
-std::string TemporaryDirectory();
-
 // WriteAll for standard output. When nobody reads it any more, ends the process by
 // SIGPIPE, as the write would have without qgf's workers ignoring that signal; call it only
 // where no file of the process is left unfinished.

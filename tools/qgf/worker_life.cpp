@@ -9,7 +9,6 @@
 
 #include "tools/qgf/leftovers.h"
 #include "tools/qgf/output_landing.h"
-#include "tools/qgf/standard_streams.h"
 
 namespace {
 

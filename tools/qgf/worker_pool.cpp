@@ -19,10 +19,10 @@
 #include <string>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
-#include "platform/console/console_messages.h"
 #include "platform/console/visible_text.h"
+#include "port/console_messages.h"
 #include "surface/surface.h"
+#include "text/bounded_text.h"
 #include "tools/qgf/leftovers.h"
 #include "tools/qgf/stop_request.h"
 #include "tools/qgf/worker_life.h"

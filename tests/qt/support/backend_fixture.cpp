@@ -10,11 +10,11 @@
 
 #include <memory>
 
-#include "platform/messages.h"
 #include "platform/qt/qt_application.h"
-#include "platform/qt/qt_message_queue.h"
+#include "platform/qt/qt_message_loop.h"
 #include "platform/qt/qt_widgets.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_record.h"
+#include "port/messages.h"
 
 ProcedureLog Log;
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 
 // Qt's strings and sizes in test failures, as text.
 inline void PrintTo(const QString& text, std::ostream* out) {

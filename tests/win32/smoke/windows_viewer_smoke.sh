@@ -40,20 +40,13 @@ for tool in Xvfb openbox xdotool xprop import; do
 done
 
 work=$(mktemp -d /tmp/aqview-windows-smoke-XXXXXX)
-pids=()
-keep=0
+# shellcheck source=tests/smoke/x_session.sh
+source "$repository/tests/smoke/x_session.sh"
 server=0
-cleanup() {
-    # Wine's server first, with every program and service of its prefix, while the X
-    # server they draw on is still there.
+stop_before_x() {
+    # Wine's server, with every program and service of its prefix.
     if [ "$server" -eq 1 ]; then "${wine_run[@]}" --stop-server > /dev/null 2>&1; fi
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2> /dev/null
-        wait "${pids[i]}" 2> /dev/null
-    done
-    if [ "$keep" -eq 0 ]; then rm -rf "$work"; fi
 }
-trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
@@ -68,35 +61,11 @@ fail() {
     exit 1
 }
 
-# Waits up to 20 seconds for a command to succeed.
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        if "$@" > /dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for $what"
-}
+# A wait lasts up to 20 seconds.
+wait_tenths=200
 
 # --- An X server of our own, on a display number it picks, and a window manager.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "SKIPPED: no X server could be started here:"
-    cat "$work/xvfb.log"
-    exit 77
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for "the window manager" xprop -root -notype _NET_SUPPORTING_WM_CHECK
+start_x_session 1600x1200x24
 # The manager frames windows a moment after it announces itself.
 sleep 1
 # One Wine server for every program of the test, with Wine's services on this display.
@@ -223,12 +192,5 @@ echo "ok: the client area shows the image pixel for pixel"
 # --- Alt+F4 ends the program with exit code 0 (the crash guard makes a crash end with 3).
 focus_viewer
 xdotool key alt+F4
-for _ in $(seq 100); do
-    kill -0 "$viewer" 2> /dev/null || break
-    sleep 0.1
-done
-kill -0 "$viewer" 2> /dev/null && fail "the viewer is still running after Alt+F4"
-wait "$viewer"
-code=$?
-[ "$code" -eq 0 ] || fail "the viewer ended with exit code $code"
+expect_exit_zero "$viewer" "the viewer" "Alt+F4"
 echo "ok: Alt+F4 ends the viewer with exit code 0"

@@ -1,6 +1,6 @@
 #include "tests/win32/support/win32_fixture.h"
 
-#include "platform/messages.h"
+#include "port/messages.h"
 #include "resources/icon_resource.h"
 #include "resources/menu_resource.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 
 struct LoggedMessage {
     uint32_t message;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The mutation check: puts each deliberate fault of tests/mutants/mutants.py into a copy
+"""The mutation check: puts each deliberate fault of tests/mutants/faults.py into a copy
 of the tree, one at a time, builds, runs the suite and lists the faults no test caught.
 
 It works on a scratch copy (build-mutants/src, built in build-mutants/build), never on the
@@ -31,7 +31,7 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-TABLE = ROOT / "tests" / "mutants" / "mutants.py"
+TABLE = ROOT / "tests" / "mutants" / "faults.py"
 FAST_EXCLUDE = r"^ViewerSmoke\."
 TEST_TIMEOUT = 120  # seconds, for a test without a limit of its own: a fault may loop
 
@@ -184,8 +184,8 @@ def write_record(path, results, refused, seconds, jobs, state):
     lines = [
         "# Mutation check: the last run",
         "",
-        "Written by `make mutants` (scripts/mutants.py); the faults themselves are in",
-        "`tests/mutants/mutants.py`. Each row is one fault put into the tree alone, with the",
+        "Written by `make mutants` (scripts/run_mutants.py); the faults themselves are in",
+        "`tests/mutants/faults.py`. Each row is one fault put into the tree alone, with the",
         "tests that failed with it: the first to fail, up to three, since a run stops at its",
         "first failure.",
         "",

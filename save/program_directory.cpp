@@ -1,9 +1,9 @@
-#include "queue/program_directory.h"
+#include "save/program_directory.h"
 
-#include "errors/text.h"
-#include "platform/platform_window.h"
+#include "port/platform_window.h"
 #include "queue/path_split.h"
 #include "surface/surface.h"
+#include "text/bounded_text.h"
 
 void ProgramDirectory(char* dest) {
     char program[kPathSize];

@@ -1,7 +1,7 @@
 // The pages behind the process's own memory, as the loader manages them while it decodes:
 // pages of the file's image that the decoder has read are given back to the system at once,
 // and pages that the decoder is about to write are backed with memory ahead of it. Like the
-// file system (platform/file_system.h), one implementation is linked into each program, in
+// file system (port/file_system.h), one implementation is linked into each program, in
 // the same library (platform/posix/ on Linux, platform/windows_files/ on Windows).
 //
 // Both calls take whole pages: `start` and `bytes` are multiples of MemoryPageSize(), and

@@ -3,7 +3,7 @@
 // (memory contexts, bitmaps with addressable pixels, palettes). Exactly one backend
 // (console, qt, win32, or the recording double of the tests) is linked into each
 // executable and defines every function declared here; a windowed program's backend also
-// defines those of platform/platform_window.h.
+// defines those of port/platform_window.h.
 #pragma once
 
 #include <cstdint>

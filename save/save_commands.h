@@ -2,7 +2,12 @@
 // directory of the last save without asking.
 #pragma once
 
-#include "platform/platform.h"
+#include "port/platform.h"
+#include "surface/surface.h"
+
+// The save dialog's file-name buffer, and the name whose directory quick save reuses.
+// Empty until the first save command while an image is shown; never emptied again.
+extern char SavePath[kPathSize];
 
 // Proposes a name, lets the user confirm or change it, and writes the shown image as BMP.
 // Nothing for an empty surface.

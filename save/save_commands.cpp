@@ -1,16 +1,18 @@
-#include "queue/save_commands.h"
+#include "save/save_commands.h"
 
 #include "errors/error_box.h"
-#include "errors/text.h"
 #include "files/save_bmp.h"
-#include "platform/messages.h"
-#include "platform/platform_window.h"
+#include "port/messages.h"
+#include "port/platform_window.h"
 #include "queue/file_dialog.h"
-#include "queue/path_buffers.h"
-#include "queue/program_directory.h"
-#include "queue/save_names.h"
+#include "queue/open_path.h"
 #include "queue/status_line.h"
+#include "save/program_directory.h"
+#include "save/save_names.h"
 #include "surface/surface.h"
+#include "text/bounded_text.h"
+
+char SavePath[kPathSize];
 
 namespace {
 

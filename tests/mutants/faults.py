@@ -1,4 +1,4 @@
-"""The deliberate faults of the mutation check (scripts/mutants.py, `make mutants`).
+"""The deliberate faults of the mutation check (scripts/run_mutants.py, `make mutants`).
 
 Each mutant breaks one behaviour the viewer promises: the file, a snippet that must occur
 exactly once in it, and what replaces the snippet. A snippet that is no longer found
@@ -28,16 +28,16 @@ DRAW_PLAN = "surface/draw_plan.cpp"
 ARITHMETIC = "surface/extended_arithmetic.cpp"
 DRAW_SURFACE = "surface/draw_surface.cpp"
 QUEUE = "queue/file_queue.cpp"
-SAVE_NAMES = "queue/save_names.cpp"
-SAVE_COMMANDS = "queue/save_commands.cpp"
+SAVE_NAMES = "save/save_names.cpp"
+SAVE_COMMANDS = "save/save_commands.cpp"
 PROCEDURE = "shell/window_procedure.cpp"
 SIZING = "shell/window_sizing.cpp"
 LOADER = "files/load_graphic.cpp"
 TRUE_PICTURE = "files/true_picture.cpp"
 WRITER = "files/save_bmp.cpp"
 ERROR_BOX = "errors/error_box.cpp"
-TEXT_H = "errors/text.h"
-TEXT = "errors/text.cpp"
+TEXT_H = "text/bounded_text.h"
+TEXT = "text/bounded_text.cpp"
 PATH_SPLIT = "queue/path_split.cpp"
 QT_KEYS = "platform/qt/qt_keys.cpp"
 

@@ -1,10 +1,10 @@
-#include "errors/text.h"
+#include "text/bounded_text.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "port/platform.h"
 
 namespace {
 

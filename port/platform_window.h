@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "port/platform.h"
 
 struct PlatformDrop;
 using DropHandle = PlatformDrop*;  // travels in the wParam of a drop message

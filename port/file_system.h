@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "port/temporary_file_name.h"
+
 // ---- Reading and writing descriptors ----------------------------------------------
 
 // A descriptor open for reading on the regular file at `path`, or -1 (with errno set) for
@@ -88,8 +90,11 @@ void AbandonOutput(OutputFile& out);
 // A temporary file is named ".aqview-PID-XXXXXX.tmp" (PID in decimal, X random), so that
 // whoever supervises a process that dies mid-save can find and remove what it left.
 // true when `fileName`, a name without its directory, is one of process `pid`. Plain
-// comparisons only, so that a signal handler may call it.
-bool IsTemporaryFileOf(const char* fileName, long pid);
+// comparisons only, so that a signal handler may call it. The same rule on every system
+// (port/temporary_file_name.h), so it is not each implementation's to define.
+inline bool IsTemporaryFileOf(const char* fileName, long pid) {
+    return MatchesTemporaryName(fileName, pid);
+}
 
 // ---- Limits -------------------------------------------------------------------------
 

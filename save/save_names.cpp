@@ -1,10 +1,10 @@
-#include "queue/save_names.h"
+#include "save/save_names.h"
 
 #include <cstring>
 
-#include "errors/text.h"
 #include "queue/path_split.h"
 #include "surface/surface.h"
+#include "text/bounded_text.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "queue/open_path.h"
+
+char OpenPath[kPathSize];

@@ -1,4 +1,0 @@
-#include "queue/path_buffers.h"
-
-char OpenPath[kPathSize];
-char SavePath[kPathSize];
