@@ -7,6 +7,7 @@
 # The file system through the C runtime and KERNEL32, on ANSI paths, and the pages of memory.
 aq_library(aqwindowsfiles platform/windows_files
     SOURCES
+        platform/windows_files/console_text.cpp
         platform/windows_files/windows_errors.cpp
         platform/windows_files/windows_files.cpp
         platform/windows_files/windows_memory_pages.cpp
@@ -84,3 +85,6 @@ add_executable(aqview WIN32 platform/win32/win32_main.cpp)
 target_link_libraries(aqview PRIVATE aqcore aqwin32resources aqwin32crashguard)
 aq_link_backend(aqview aqwin32 aqwindowsfiles)
 target_link_options(aqview PRIVATE -s)
+
+# qgf.exe, the converter.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_qgf.cmake)

@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <string>
 
+#include "platform/windows_files/console_text.h"
 #include "platform/windows_files/windows_errors.h"
 #include "port/file_system.h"
 
@@ -93,6 +95,14 @@ bool WriteAll(int fd, const void* data, size_t size) {
         return false;
     }
     const auto* at = static_cast<const char*>(data);
+    // A console shows the characters of its own output code page.
+    std::string recoded;
+    const UINT consolePage = ConsoleOutputCodePage(file);
+    if (consolePage != 0 && consolePage != GetACP()) {
+        recoded = RecodeText(at, size, GetACP(), consolePage);
+        at = recoded.data();
+        size = recoded.size();
+    }
     while (size > 0) {
         const size_t want = size < kMaxTransfer ? size : kMaxTransfer;
         DWORD written = 0;
