@@ -1,12 +1,13 @@
 // The output file on Windows: ANSI paths in the active code page, as the program's plain
 // fopen(path, "wb") takes them, and KERNEL32 to create, flush and put the file in place.
 //
-// A new picture goes to a hidden temporary file beside the target, is flushed to disk
-// (FlushFileBuffers) and then takes the target's name in one step (MoveFileExA with
-// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), so that after a crash the target is
-// the old file or the whole new one. Not ReplaceFileA: when it cannot move the new file
-// into place after it took the old one away (ERROR_UNABLE_TO_MOVE_REPLACEMENT), the
-// target is gone, which is what a save must never leave.
+// A new picture goes to a hidden temporary file beside the target, marked to be deleted
+// with its handle until it is complete (so that a process killed while it saves leaves
+// nothing of it), is flushed to disk (FlushFileBuffers) and then takes the target's name in
+// one step (MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), so that
+// after a crash the target is the old file or the whole new one. Not ReplaceFileA: when it cannot
+// move the new file into place after it took the old one away (ERROR_UNABLE_TO_MOVE_REPLACEMENT),
+// the target is gone, which is what a save must never leave.
 //
 // Rewritten in place instead, as the plain writer would: a file with more than one hard
 // link, a link or other reparse point (a rename would replace the link, not the file it
@@ -105,6 +106,14 @@ void RandomLetters(char* at) {
     }
 }
 
+// Whether the file goes when its last handle closes; the handle must have DELETE access.
+bool MarkForDeletion(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
 // Creates the temporary file beside the target under a fresh name. false with the
 // thread's last error set.
 bool CreateTemporary(WindowsOutput& out) {
@@ -121,9 +130,12 @@ bool CreateTemporary(WindowsOutput& out) {
         std::memcpy(out.temporary, out.target, folder);
         std::strcpy(out.temporary + folder, name);
         // Readable too: where the rename is refused, the bytes are copied out of it.
-        out.file = CreateFileA(out.temporary, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_HIDDEN, nullptr);
+        out.file = CreateFileA(out.temporary, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (out.file != INVALID_HANDLE_VALUE) {
+            // Deleted with its handle until it is complete: a process that dies part way, killed
+            // included, leaves nothing of it, since the system closes what a process held.
+            MarkForDeletion(out.file, true);
             return true;
         }
         const DWORD error = GetLastError();
@@ -270,7 +282,7 @@ bool CopyInPlace(WindowsOutput& out) {
 // Flushed to disk before it takes the name: after a crash the name holds the old file or
 // every byte of the new one, never an empty file.
 bool PutInPlace(WindowsOutput& out) {
-    if (!FlushFileBuffers(out.file)) {
+    if (!FlushFileBuffers(out.file) || !MarkForDeletion(out.file, false)) {
         return false;
     }
     CloseIfOpen(out.file);

@@ -243,6 +243,43 @@ TEST_F(WindowsFiles, TheTargetStaysTheOldFileUntilTheNewOneIsWhole) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bmp"});
 }
 
+// The exit code of save_then_die.exe (beside this program), which dies while it saves to
+// `path`.
+DWORD SaveThenDie(const std::string& path) {
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string helper = program;
+    helper = helper.substr(0, helper.find_last_of("\\/") + 1) + "save_then_die.exe";
+    std::string command = "\"" + helper + "\" \"" + path + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        ADD_FAILURE() << "cannot start " << helper;
+        return 0xFFFFFFFF;
+    }
+    DWORD code = 0xFFFFFFFF;
+    WaitForSingleObject(process.hProcess, 20000);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+// A process killed while it saves (the task manager, a job object that ends a converter's
+// workers with it) runs nothing more of its own: the system itself removes its unfinished
+// file, which is deleted with its handle until the save is complete.
+TEST_F(WindowsFiles, AProcessKilledWhileItSavesLeavesOnlyTheOldFile) {
+    const std::string kept = dir.File("kept.bmp");
+    WriteBytes(kept, previous);
+    ASSERT_EQ(SaveThenDie(kept), 9u);
+    EXPECT_EQ(ReadBytes(kept), previous);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"kept.bmp"});
+    ASSERT_EQ(SaveThenDie(dir.File("new.bmp")), 9u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"kept.bmp"});
+}
+
 TEST_F(WindowsFiles, AReplacedFileKeepsItsHiddenAndSystemAttributes) {
     const std::string path = dir.File("kept.bmp");
     WriteBytes(path, previous);
