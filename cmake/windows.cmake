@@ -88,3 +88,6 @@ target_link_options(aqview PRIVATE -s)
 
 # qgf.exe, the converter.
 include(${CMAKE_CURRENT_LIST_DIR}/windows_qgf.cmake)
+
+# qgf_wic.dll, the codec for every program of the Windows Imaging Component.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_wic.cmake)
