@@ -3,8 +3,8 @@
 // named), its first frame, its pixels. It compares them with a BMP of the viewer's save, so
 // that a codec that gives another picture than the viewer shows fails.
 //
-//   wic_client FILE.qgf VIEWERS.BMP     exit 0: the same picture; 1: another; 2: none
-//   wic_client --fails FILE             exit 0 when the system finds no picture in FILE
+//   wic_client FILE.qgf VIEWERS.BMP...  exit 0: the same pictures; 1: another; 2: none
+//   wic_client --fails FILE...          exit 0 when the system finds no picture in any FILE
 #include <windows.h>
 // After <windows.h>, which they need.
 #include <wincodec.h>
@@ -81,44 +81,30 @@ HRESULT Decode(const char* path, UINT& width, UINT& height, std::vector<uint8_t>
     return result;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: wic_client FILE VIEWERS.BMP | --fails FILE\n", stderr);
-        return 2;
-    }
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const bool expectFailure = std::strcmp(argv[1], "--fails") == 0;
+// One file against the viewer's BMP: 0 the same picture, 1 another, 2 none.
+int Compare(const char* path, const char* reference) {
     UINT width = 0;
     UINT height = 0;
     UINT stride = 0;
     GUID container = {};
     std::vector<uint8_t> rows;
-    const HRESULT result =
-        Decode(expectFailure ? argv[2] : argv[1], width, height, rows, stride, container);
-    CoUninitialize();
-    if (expectFailure) {
-        std::printf("%s: 0x%08lX\n", argv[2], static_cast<unsigned long>(result));
-        return FAILED(result) ? 0 : 1;
-    }
+    const HRESULT result = Decode(path, width, height, rows, stride, container);
     if (FAILED(result)) {
-        std::printf("%s: no picture through WIC: 0x%08lX\n", argv[1],
-                    static_cast<unsigned long>(result));
+        std::printf("%s: no picture through WIC: 0x%08lX\n", path, static_cast<unsigned long>(result));
         return 2;
     }
-    const std::vector<uint8_t> bmp = ReadFileBytes(argv[2]);
+    const std::vector<uint8_t> bmp = ReadFileBytes(reference);
     if (bmp.size() < 54) {
-        std::printf("%s: no BMP\n", argv[2]);
+        std::printf("%s: no BMP\n", reference);
         return 2;
     }
     const int32_t bmpWidth = Little32(&bmp[18]);
     const int32_t bmpHeight = Little32(&bmp[22]);
-    const uint32_t offset = static_cast<uint32_t>(Little32(&bmp[10]));
-    const uint32_t rowsTall = static_cast<uint32_t>(bmpHeight < 0 ? -bmpHeight : bmpHeight);
+    const auto offset = static_cast<uint32_t>(Little32(&bmp[10]));
+    const auto rowsTall = static_cast<uint32_t>(bmpHeight < 0 ? -bmpHeight : bmpHeight);
     if (static_cast<UINT>(bmpWidth) != width || rowsTall != height) {
-        std::printf("%s: %ux%u through WIC, %dx%u in the viewer\n", argv[1], width, height,
-                    bmpWidth, rowsTall);
+        std::printf("%s: %ux%u through WIC, %dx%u in the viewer\n", path, width, height, bmpWidth,
+                    rowsTall);
         return 1;
     }
     for (UINT y = 0; y < height; ++y) {
@@ -127,10 +113,41 @@ int main(int argc, char** argv) {
         const size_t at = offset + static_cast<size_t>(bmpRow) * stride;
         if (at + width * 3 > bmp.size() ||
             std::memcmp(&bmp[at], &rows[static_cast<size_t>(y) * stride], width * 3) != 0) {
-            std::printf("%s: row %u differs from the viewer's\n", argv[1], y);
+            std::printf("%s: row %u differs from the viewer's\n", path, y);
             return 1;
         }
     }
-    std::printf("%s: %ux%u, the viewer's pixels\n", argv[1], width, height);
+    std::printf("%s: %ux%u, the viewer's pixels\n", path, width, height);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool expectFailure = argc >= 2 && std::strcmp(argv[1], "--fails") == 0;
+    if (argc < 3 || (!expectFailure && argc % 2 == 0)) {
+        std::fputs("usage: wic_client FILE VIEWERS.BMP... | --fails FILE...\n", stderr);
+        return 2;
+    }
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    int worst = 0;
+    if (expectFailure) {
+        for (int i = 2; i < argc; ++i) {
+            UINT width = 0;
+            UINT height = 0;
+            UINT stride = 0;
+            GUID container = {};
+            std::vector<uint8_t> rows;
+            const HRESULT result = Decode(argv[i], width, height, rows, stride, container);
+            std::printf("%s: 0x%08lX\n", argv[i], static_cast<unsigned long>(result));
+            worst = FAILED(result) ? worst : 1;
+        }
+    } else {
+        for (int i = 1; i + 1 < argc; i += 2) {
+            const int outcome = Compare(argv[i], argv[i + 1]);
+            worst = outcome > worst ? outcome : worst;
+        }
+    }
+    CoUninitialize();
+    return worst;
 }
