@@ -55,7 +55,8 @@ windows-test: deps
 	JOBS=$(JOBS) WINDOWS_BUILD=$(WINDOWS_BUILD) WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS)" \
 	    scripts/windows-build.sh test $(BUILD)
 
-# aqview.exe, the 32-bit Windows program, in $(WINDOWS_BUILD)/.
+# aqview.exe and qgf.exe, the 32-bit Windows programs, and the codec DLLs (32-bit and
+# 64-bit, in build-windows/build64/), in $(WINDOWS_BUILD)/.
 windows: deps
 	JOBS=$(JOBS) WINDOWS_BUILD=$(WINDOWS_BUILD) WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS)" \
 	    scripts/windows-build.sh program
