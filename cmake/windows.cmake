@@ -17,6 +17,7 @@ aq_library(aqwindowsfiles platform/windows_files
 # A 64-bit Windows runs a 64-bit Explorer, which loads only 64-bit codecs: the 64-bit tree
 # makes the codec and its test client alone, on the same decoder.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    include(${CMAKE_CURRENT_LIST_DIR}/windows_program_info.cmake)
     include(${CMAKE_CURRENT_LIST_DIR}/windows_wic.cmake)
     return()
 endif()
@@ -87,11 +88,16 @@ target_include_directories(aqwin32resources PRIVATE ${AQ_RESOURCE_DIR})
 set_source_files_properties(${AQ_RESOURCE_SCRIPT} PROPERTIES
     OBJECT_DEPENDS ${AQ_RESOURCE_DIR}/FirstIco.ico)
 
-# The viewer: a GUI program (no console), linked statically, stripped.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_program_info.cmake)
+
+# The viewer: a GUI program (no console), linked statically, stripped. Large-address-aware:
+# on a 64-bit Windows a 32-bit program then has 4 GiB of address space instead of 2, and
+# a picture of 720 MB (16000 x 15000) finds room for its bitmap.
 add_executable(aqview WIN32 platform/win32/win32_main.cpp)
 target_link_libraries(aqview PRIVATE aqcore aqwin32resources aqwin32crashguard)
 aq_link_backend(aqview aqwin32 aqwindowsfiles)
-target_link_options(aqview PRIVATE -s)
+target_link_options(aqview PRIVATE -s -Wl,--large-address-aware)
+aq_program_info(aqview aqview.exe Viewer "Amber Quill View" VFT_APP MANIFEST)
 
 # qgf.exe, the converter.
 include(${CMAKE_CURRENT_LIST_DIR}/windows_qgf.cmake)

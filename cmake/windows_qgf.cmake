@@ -42,4 +42,6 @@ target_compile_definitions(qgfcommands PRIVATE AQ_VERSION="${PROJECT_VERSION}")
 add_executable(qgf tools/qgf/main.cpp)
 target_link_libraries(qgf PRIVATE qgfcommands aqwin32crashguard)
 aq_link_backend(qgf aqconsole aqwindowsfiles)
-target_link_options(qgf PRIVATE -s)
+# Large-address-aware as the viewer: 4 GiB of address space on a 64-bit Windows.
+target_link_options(qgf PRIVATE -s -Wl,--large-address-aware)
+aq_program_info(qgf qgf.exe Converter "Amber Quill View QGF converter" VFT_APP MANIFEST)

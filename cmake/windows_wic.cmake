@@ -20,6 +20,8 @@ target_link_options(qgf_wic PRIVATE -static -static-libgcc -static-libstdc++ -s
     # The exports keep their plain names, as COM looks them up, also where stdcall decorates.
     $<$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>:-Wl,--enable-stdcall-fixup>)
 
+aq_program_info(qgf_wic qgf_wic.dll Codec "Amber Quill View QGF codec for WIC" VFT_DLL)
+
 # A program that reads pictures through WIC as any other does, for the tests.
 add_executable(wic_client tests/win32/wic/wic_client.cpp)
 target_link_libraries(wic_client PRIVATE windowscodecs ole32 uuid)
