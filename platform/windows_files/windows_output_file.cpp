@@ -12,7 +12,7 @@
 // Rewritten in place instead, as the plain writer would: a file with more than one hard
 // link, a link or other reparse point (a rename would replace the link, not the file it
 // leads to), a file whose folder takes no new file, a file whose temporary name beside it
-// would pass MAX_PATH, and a file that another program holds open and lets be written:
+// would reach MAX_PATH characters, and a file that another program holds open and lets be written:
 // no file open anywhere can be replaced by a rename (it fails with ERROR_ACCESS_DENIED,
 // whatever sharing the holder allows). A holder that shares no writing refuses the save,
 // as it refuses the plain writer.
@@ -37,11 +37,17 @@ struct Piece {
     size_t size;
 };
 
+// The A calls convert a path to UTF-16 and take it when it has fewer than MAX_PATH
+// characters then, however many bytes it has in the code page: 146 kanji are 292 bytes
+// of code page 932. Room for the bytes of such a path, in any code page (UTF-8 takes up to
+// four bytes a character).
+constexpr size_t kPathBytes = MAX_PATH * 4;
+
 // What an open output holds, in the room its OutputFile keeps for it.
 struct WindowsOutput {
     HANDLE file = INVALID_HANDLE_VALUE;  // the temporary file, or the target itself
-    char target[MAX_PATH] = {};
-    char temporary[MAX_PATH] = {};              // empty: the bytes go straight into the target
+    char target[kPathBytes] = {};
+    char temporary[kPathBytes] = {};            // empty: the bytes go straight into the target
     bool replaces = false;                      // the temporary file takes the place of a file
     bool device = false;                        // a device written as it stands: nothing to flush
     DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;  // what the finished file carries
@@ -89,6 +95,16 @@ size_t FolderLength(const char* path) {
     return folder;
 }
 
+// The characters that the first `bytes` bytes of `path` become in UTF-16, as the A calls
+// count them.
+size_t CharactersOf(const char* path, size_t bytes) {
+    if (bytes == 0) {
+        return 0;
+    }
+    const int count = MultiByteToWideChar(CP_ACP, 0, path, static_cast<int>(bytes), nullptr, 0);
+    return count > 0 ? static_cast<size_t>(count) : bytes;
+}
+
 // Six letters or digits from the system's random source, or from the clock and a count
 // where it has nothing to give.
 void RandomLetters(char* at) {
@@ -123,7 +139,7 @@ bool CreateTemporary(WindowsOutput& out) {
         char letters[kTemporaryRandomLength];
         RandomLetters(letters);
         MakeTemporaryName(name, static_cast<long>(GetCurrentProcessId()), letters);
-        if (folder + std::strlen(name) >= sizeof out.temporary) {
+        if (CharactersOf(out.target, folder) + std::strlen(name) >= MAX_PATH) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return false;
         }
@@ -307,7 +323,8 @@ bool PutInPlace(WindowsOutput& out) {
 bool OpenOutput(OutputFile& file, const char* path) {
     WindowsOutput& out = *new (file.state) WindowsOutput{};
     file.opened = true;
-    if (std::strlen(path) >= sizeof out.target) {
+    const size_t bytes = std::strlen(path);
+    if (bytes >= sizeof out.target || CharactersOf(path, bytes) >= MAX_PATH) {
         errno = ENAMETOOLONG;
         return false;
     }
