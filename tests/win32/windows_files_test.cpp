@@ -413,7 +413,8 @@ TEST_F(WindowsFiles, APathIsMeasuredInCharactersAsTheSystemMeasuresIt) {
     ASSERT_EQ(Save(folder + "\\n.bmp"), 1) << BoxTexts();  // a new file beside it
     EXPECT_EQ(ReadBytes(folder + "\\n.bmp"), picture);
 
-    const std::string tooLong = folder + "\\" + std::string(MAX_PATH - CharactersOf(folder) - 5, 'x') + ".bmp";
+    const std::string tooLong =
+        folder + "\\" + std::string(MAX_PATH - CharactersOf(folder) - 5, 'x') + ".bmp";
     ASSERT_EQ(CharactersOf(tooLong), static_cast<size_t>(MAX_PATH));
     EXPECT_EQ(Save(tooLong), 0);
     EXPECT_EQ(BoxTexts(), OpenBox(tooLong));

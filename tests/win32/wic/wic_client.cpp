@@ -90,7 +90,8 @@ int Compare(const char* path, const char* reference) {
     std::vector<uint8_t> rows;
     const HRESULT result = Decode(path, width, height, rows, stride, container);
     if (FAILED(result)) {
-        std::printf("%s: no picture through WIC: 0x%08lX\n", path, static_cast<unsigned long>(result));
+        std::printf("%s: no picture through WIC: 0x%08lX\n", path,
+                    static_cast<unsigned long>(result));
         return 2;
     }
     const std::vector<uint8_t> bmp = ReadFileBytes(reference);
