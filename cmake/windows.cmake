@@ -104,3 +104,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows_qgf.cmake)
 
 # qgf_wic.dll, the codec for every program of the Windows Imaging Component.
 include(${CMAKE_CURRENT_LIST_DIR}/windows_wic.cmake)
+
+# The installer of them all.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake)

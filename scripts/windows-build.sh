@@ -5,6 +5,8 @@
 #
 #   scripts/windows-build.sh program          builds aqview.exe, qgf.exe and the codec DLLs
 #                                             (32-bit and 64-bit), and says their sizes
+#   scripts/windows-build.sh installer        builds them and the installer (NSIS), and says
+#                                             its size
 #   scripts/windows-build.sh test LINUX_BUILD  builds everything and runs the suites under
 #                                             Wine; the smoke test compares with LINUX_BUILD's
 #                                             qgf
@@ -19,15 +21,15 @@ cd "$(dirname "$0")/.."
 mode=${1:-}
 linux_build=${2:-}
 case "$mode" in
-program) ;;
+program | installer) ;;
 test)
     if [ -z "$linux_build" ]; then
-        echo "usage: $0 program | test LINUX_BUILD" >&2
+        echo "usage: $0 program | installer | test LINUX_BUILD" >&2
         exit 2
     fi
     ;;
 *)
-    echo "usage: $0 program | test LINUX_BUILD" >&2
+    echo "usage: $0 program | installer | test LINUX_BUILD" >&2
     exit 2
     ;;
 esac
@@ -56,6 +58,10 @@ fi
 # shellcheck disable=SC2086 # the flags are words of their own
 cmake "${configure[@]}" ${WINDOWS_CMAKE_FLAGS:-} > /dev/null
 
+if [ "$mode" = installer ]; then
+    cmake --build "$build" -j "$jobs" --target windows_installer
+    exit 0
+fi
 if [ "$mode" = program ]; then
     cmake --build "$build" -j "$jobs" --target aqview qgf qgf_wic
     for made in "$build/aqview.exe" "$build/qgf.exe" "$build/qgf_wic.dll" "$build64/qgf_wic.dll"; do

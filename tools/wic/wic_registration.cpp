@@ -30,8 +30,8 @@ struct Entry {
     DWORD number;
 };
 
-// Keys the codec makes and removes once empty, longest first, so that a key goes after
-// those below it. Every other key of the table belongs to the system and stays.
+// Keys the codec makes and removes once empty, each after those below it. Every other key
+// of the table belongs to the system and stays.
 std::string OwnedKeys(int index) {
     const std::string decoder = std::string("SOFTWARE\\Classes\\CLSID\\") + kQgfDecoderClassText;
     const std::string type = std::string("SOFTWARE\\Classes\\") + kQgfExtension;
@@ -49,6 +49,11 @@ std::string OwnedKeys(int index) {
         type + "\\ShellEx",
         type,
         std::string("SOFTWARE\\Classes\\MIME\\Database\\Content Type\\") + kQgfMimeType,
+        // Made for the MIME type where no other program's type had made them yet, as on a
+        // new system; anywhere else they hold others' types and stay.
+        "SOFTWARE\\Classes\\MIME\\Database\\Content Type",
+        "SOFTWARE\\Classes\\MIME\\Database",
+        "SOFTWARE\\Classes\\MIME",
     };
     return index < static_cast<int>(std::size(keys)) ? keys[index] : std::string();
 }
