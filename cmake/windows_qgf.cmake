@@ -33,14 +33,14 @@ aq_library(qgfcommands tools/qgf
         tools/qgf/windows/standard_streams_windows.cpp
         tools/qgf/windows/system_windows.cpp
         tools/qgf/windows/worker_pool_windows.cpp
-    USES qgfnames aqfiles aqsurface aqerrors aqconsoletext aqplatform
+    USES qgfnames aqfiles aqsurface aqerrors aqconsoletext aqwin32crashguard aqplatform
     CHECK_PLATFORM aqconsole aqwindowsfiles)
 target_compile_definitions(qgfcommands PRIVATE AQ_VERSION="${PROJECT_VERSION}")
 
 # A console program, linked statically and stripped like aqview.exe; a crash ends it (or a
 # worker) with exit status 3 and one line, as it ends the viewer.
 add_executable(qgf tools/qgf/main.cpp)
-target_link_libraries(qgf PRIVATE qgfcommands aqwin32crashguard)
+target_link_libraries(qgf PRIVATE qgfcommands)
 aq_link_backend(qgf aqconsole aqwindowsfiles)
 # Large-address-aware as the viewer: 4 GiB of address space on a 64-bit Windows.
 target_link_options(qgf PRIVATE -s -Wl,--large-address-aware)
