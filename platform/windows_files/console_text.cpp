@@ -1,24 +1,28 @@
 #include "platform/windows_files/console_text.h"
 
-std::string RecodeText(const char* data, size_t size, UINT from, UINT to) {
-    if (size == 0) {
-        return std::string();
+char* RecodeText(const char* data, size_t size, UINT from, UINT to, size_t* converted) {
+    if (size == 0 || size > INT_MAX / 4) {
+        return nullptr;
     }
     const int count = static_cast<int>(size);
     const int wideLength = MultiByteToWideChar(from, 0, data, count, nullptr, 0);
     if (wideLength <= 0) {
-        return std::string(data, size);
+        return nullptr;
     }
-    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-    MultiByteToWideChar(from, 0, data, count, wide.data(), wideLength);
-    const int length =
-        WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) {
-        return std::string(data, size);
+    HANDLE heap = GetProcessHeap();
+    auto* wide = static_cast<wchar_t*>(HeapAlloc(heap, 0, sizeof(wchar_t) * wideLength));
+    if (wide == nullptr) {
+        return nullptr;
     }
-    std::string converted(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), wideLength, converted.data(), length, nullptr, nullptr);
-    return converted;
+    MultiByteToWideChar(from, 0, data, count, wide, wideLength);
+    const int length = WideCharToMultiByte(to, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+    char* text = length > 0 ? static_cast<char*>(HeapAlloc(heap, 0, length)) : nullptr;
+    if (text != nullptr) {
+        WideCharToMultiByte(to, 0, wide, wideLength, text, length, nullptr, nullptr);
+        *converted = static_cast<size_t>(length);
+    }
+    HeapFree(heap, 0, wide);
+    return text;
 }
 
 UINT ConsoleOutputCodePage(HANDLE handle) {

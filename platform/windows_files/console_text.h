@@ -6,11 +6,12 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <string>
 
-// The text, in code page `from`, as code page `to` writes the same characters; a character
-// that `to` does not have becomes the page's default character. Empty for empty text.
-std::string RecodeText(const char* data, size_t size, UINT from, UINT to);
+// The text, in code page `from`, as code page `to` writes the same characters (a character
+// that `to` lacks becomes the page's default one), in a block of the process heap that the
+// caller gives back with HeapFree; its length in `converted`. None when the text cannot be
+// converted or no memory can be had: the text then goes as it is.
+char* RecodeText(const char* data, size_t size, UINT from, UINT to, size_t* converted);
 
 // The output code page of the console that `handle` writes to, or 0 when it is no console.
 UINT ConsoleOutputCodePage(HANDLE handle);
