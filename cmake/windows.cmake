@@ -14,14 +14,6 @@ aq_library(aqwindowsfiles platform/windows_files
         platform/windows_files/windows_output_file.cpp
     USES aqport)
 
-# A 64-bit Windows runs a 64-bit Explorer, which loads only 64-bit codecs: the 64-bit tree
-# makes the codec and its test client alone, on the same decoder.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    include(${CMAKE_CURRENT_LIST_DIR}/windows_program_info.cmake)
-    include(${CMAKE_CURRENT_LIST_DIR}/windows_wic.cmake)
-    return()
-endif()
-
 # The native desktop: USER32, GDI32, SHELL32 and COMDLG32, with the A calls. It builds its
 # menu and icon from nothing of resources/ at run time: the resource compiler made them from
 # it, below.

@@ -1,14 +1,15 @@
 # The QGF codec of the Windows Imaging Component, qgf_wic.dll, for the width of this build
 # (cmake/mingw-i686.cmake or cmake/mingw-x86_64.cmake): the plug-ins' reentrant decoder
-# behind IWICBitmapDecoder, and its registration. Read by cmake/windows.cmake and, for the
-# 64-bit DLL alone, by CMakeLists.txt.
+# behind IWICBitmapDecoder, and its registration. It needs nothing of the platform: the
+# decoder and the system's own COM, registry and shell. Read by cmake/windows.cmake and,
+# for the 64-bit DLL alone, by CMakeLists.txt.
 aq_library(aqwiccodec tools/wic
     SOURCES
         tools/wic/wic_decoder.cpp
         tools/wic/wic_picture.cpp
         tools/wic/wic_registration.cpp
     USES aqdecoder windowscodecs ole32 uuid advapi32 shell32
-    CHECK_PLATFORM aqwindowsfiles)
+    CHECK_PLATFORM aqplatformheaders)
 target_compile_definitions(aqwiccodec PRIVATE AQ_VERSION="${PROJECT_VERSION}")
 
 # Statically linked, as the programs are: a DLL that other programs load must bring its C++
