@@ -24,6 +24,7 @@ aq_library(qgfnames tools/qgf
 aq_library(qgfcommands tools/qgf
     SOURCES
         tools/qgf/command_line.cpp
+        tools/qgf/batch_report.cpp
         tools/qgf/decode_commands.cpp
         tools/qgf/header_swap.cpp
         tools/qgf/leftover_names.cpp

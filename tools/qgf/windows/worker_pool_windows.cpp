@@ -21,11 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "errors/error_box.h"
-#include "errors/text.h"
-#include "platform/console/console_messages.h"
-#include "platform/console/visible_text.h"
 #include "surface/surface.h"
+#include "tools/qgf/batch_report.h"
 #include "tools/qgf/decode_commands.h"
 #include "tools/qgf/header_swap.h"
 #include "tools/qgf/leftovers.h"
@@ -34,8 +31,6 @@
 #include "tools/qgf/worker_pool.h"
 
 namespace {
-
-enum JobState : uint8_t { Waiting, Claimed, Succeeded, Failed };
 
 // The conversions a worker may be asked for, by their place here: the parent and the worker
 // are the same program, but not at the same addresses.
@@ -66,16 +61,6 @@ volatile uint16_t* ClaimersOf(Board* board) {
 // Exit status of the workers that the second interruption ends.
 constexpr UINT kExitEndedAtOnce = 0xC000013A;
 constexpr int kExitUsage = 2;
-
-bool RunJob(const Job& job, Conversion convert) {
-    SetMessageSubject(DisplayName(job).c_str());
-    if (!job.refusal.empty()) {
-        CopyText(MessageText, sizeof MessageText, job.refusal.c_str());
-        ErrorBox(nullptr, ErrGeneral, MessageText);
-        return false;
-    }
-    return convert(job);
-}
 
 std::string Serialise(const std::vector<Job>& jobs) {
     std::string text;
@@ -131,20 +116,6 @@ struct ReaderStart {
     Run* run;
 };
 
-void PassLines(Worker& worker, const char* data, size_t size, bool ended, ProgressLine& progress) {
-    worker.partialLine.append(data, size);
-    size_t start = 0;
-    for (size_t end; (end = worker.partialLine.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        WriteMessageLine(progress, worker.partialLine.substr(start, end + 1 - start));
-    }
-    worker.partialLine.erase(0, start);
-    if (ended && !worker.partialLine.empty()) {
-        WriteMessageLine(progress, worker.partialLine + "\n");
-        worker.partialLine.clear();
-    }
-}
-
 DWORD WINAPI ReadMessages(void* start) {
     const ReaderStart reader = *static_cast<ReaderStart*>(start);
     delete static_cast<ReaderStart*>(start);
@@ -154,7 +125,7 @@ DWORD WINAPI ReadMessages(void* start) {
         const bool ok = ReadFile(reader.worker->messages, buffer.data(),
                                  static_cast<DWORD>(buffer.size()), &got, nullptr) != 0;
         EnterCriticalSection(&reader.run->lock);
-        PassLines(*reader.worker, buffer.data(), ok ? got : 0, !ok || got == 0,
+        PassLines(reader.worker->partialLine, buffer.data(), ok ? got : 0, !ok || got == 0,
                   *reader.run->progress);
         LeaveCriticalSection(&reader.run->lock);
         if (!ok || got == 0) {
@@ -441,32 +412,10 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     if (readerGone && outcome.stopSignal == 0) {
         outcome.stopSignal = kStopReaderGone;
     }
-    size_t notConverted = 0;
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        const uint8_t state = states[i];
-        if (state == Succeeded) {
-            continue;
-        }
-        ++outcome.failed;
-        if (state == Failed) {
-            continue;
-        }
-        if (outcome.stopSignal != 0) {
-            ++notConverted;
-        } else {
-            // Its worker died before it could say why; nothing else will.
-            const std::string why = state == Claimed
-                                        ? "its worker " + Abnormal(workers[claimers[i]].status)
-                                        : "no worker was left to convert it";
-            WriteMessageLine(progress, VisibleText(DisplayName(jobs[i])) +
-                                           ": qgf: not converted: " + why + "\n");
-        }
-    }
-    ClearProgress(progress);
-    if (notConverted != 0 && outcome.stopSignal != kStopReaderGone) {
-        WriteMessageLine(progress, "qgf: interrupted: " + std::to_string(notConverted) + " of " +
-                                       std::to_string(jobs.size()) + " files not converted\n");
-    }
+    ReportUnfinished(
+        jobs, [states](size_t i) { return states[i]; },
+        [&](size_t i) { return Abnormal(workers[claimers[i]].status); }, kStopReaderGone, outcome,
+        progress);
     for (Worker& worker : workers) {
         CloseHandle(worker.reader);
         CloseHandle(worker.messages);
