@@ -5,6 +5,10 @@
 //
 //   wic_client FILE.qgf VIEWERS.BMP...  exit 0: the same pictures; 1: another; 2: none
 //   wic_client --fails FILE...          exit 0 when the system finds no picture in any FILE
+//   wic_client --threads FILE.qgf VIEWERS.BMP
+//                                       the same, on eight threads of the multi-threaded
+//                                       apartment at once: each with a decoder of its own,
+//                                       then all on one frame, its first CopyPixels among them
 #include <windows.h>
 // After <windows.h>, which they need.
 #include <wincodec.h>
@@ -12,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,9 +127,86 @@ int Compare(const char* path, const char* reference) {
     return 0;
 }
 
+// Eight threads at once, as a multi-threaded apartment may call a codec: each decodes the
+// file with a decoder of its own, then every one copies the pixels of one shared frame,
+// whose first CopyPixels decodes. 0 when every copy is the viewer's picture.
+int CompareOnThreads(const char* path, const char* reference) {
+    constexpr int kThreads = 8;
+    int outcomes[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&outcomes, i, path, reference] {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            outcomes[i] = Compare(path, reference);
+            CoUninitialize();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    int worst = 0;
+    for (const int outcome : outcomes) {
+        worst = outcome > worst ? outcome : worst;
+    }
+
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
+    IWICImagingFactory* factory = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    UINT width = 0;
+    UINT height = 0;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) ||
+        FAILED(factory->CreateDecoderFromFilename(wide, nullptr, GENERIC_READ,
+                                                  WICDecodeMetadataCacheOnDemand, &decoder)) ||
+        FAILED(decoder->GetFrame(0, &frame)) || FAILED(frame->GetSize(&width, &height))) {
+        std::printf("%s: no shared frame\n", path);
+        return 2;
+    }
+    const UINT stride = (width * 3 + 3) / 4 * 4;
+    std::vector<std::vector<uint8_t>> copies(kThreads,
+                                             std::vector<uint8_t>(size_t{stride} * height));
+    HRESULT results[kThreads] = {};
+    threads.clear();
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            results[i] = frame->CopyPixels(nullptr, stride, static_cast<UINT>(copies[i].size()),
+                                           copies[i].data());
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    UINT ownWidth = 0;
+    UINT ownHeight = 0;
+    UINT ownStride = 0;
+    GUID container = {};
+    std::vector<uint8_t> own;
+    Decode(path, ownWidth, ownHeight, own, ownStride, container);
+    for (int i = 0; i < kThreads; ++i) {
+        if (FAILED(results[i]) || copies[i] != own) {
+            std::printf("%s: thread %d's copy of the shared frame: 0x%08lX, %s\n", path, i,
+                        static_cast<unsigned long>(results[i]),
+                        copies[i] == own ? "the same" : "other pixels");
+            worst = 1;
+        }
+    }
+    frame->Release();
+    decoder->Release();
+    factory->Release();
+    return worst;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--threads") == 0) {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        const int outcome = CompareOnThreads(argv[2], argv[3]);
+        CoUninitialize();
+        return outcome;
+    }
     const bool expectFailure = argc >= 2 && std::strcmp(argv[1], "--fails") == 0;
     if (argc < 3 || (!expectFailure && argc % 2 == 0)) {
         std::fputs("usage: wic_client FILE VIEWERS.BMP... | --fails FILE...\n", stderr);

@@ -80,6 +80,11 @@ def check_width(arch, dll, client, kinds, references, refused, results):
     if read.returncode != 0:
         problems += [line for line in read.stdout.decode("cp932", "replace").splitlines()
                      if "the viewer's pixels" not in line] or [f"status {read.returncode}"]
+    big = kinds[-1]
+    shared = wine(arch, windows_path(client), "--threads", big,
+                  "ref/" + os.path.basename(big)[:-4] + ".BMP", cwd=WORK)
+    if shared.returncode != 0:
+        problems.append("on eight threads: " + shared.stdout.decode("cp932", "replace")[:400])
     none = wine(arch, windows_path(client), "--fails", *refused, cwd=WORK)
     if none.returncode != 0:
         problems.append("a picture from a file that holds none the codec takes: " +
@@ -91,8 +96,8 @@ def check_width(arch, dll, client, kinds, references, refused, results):
         problems += ["registry after unregistering differs:"] + [
             "  " + line for line in difflib.unified_diff(before, after, lineterm="", n=0)][:30]
     del problems[12:]
-    results.append((f"{name}: every kind through WIC as the viewer shows it, the registry "
-                    "as it was after unregistering", problems))
+    results.append((f"{name}: every kind through WIC as the viewer shows it, also on eight "
+                    "threads at once, the registry as it was after unregistering", problems))
 
 
 def main():
