@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,29 @@ int32_t Little32(const uint8_t* at) {
                                 (uint32_t{at[3]} << 24));
 }
 
+// What the system knows of the decoder it chose: the file extension and the MIME type by
+// which programs find it, besides its pattern. E_UNEXPECTED, with a line, when they are not
+// the codec's.
+HRESULT CheckDecoderInfo(IWICBitmapDecoder* decoder) {
+    IWICBitmapDecoderInfo* info = nullptr;
+    HRESULT result = decoder->GetDecoderInfo(&info);
+    if (FAILED(result)) {
+        std::printf("no decoder information: 0x%08lX\n", static_cast<unsigned long>(result));
+        return result;
+    }
+    wchar_t extensions[64] = {};
+    wchar_t types[64] = {};
+    UINT length = 0;
+    info->GetFileExtensions(64, extensions, &length);
+    info->GetMimeTypes(64, types, &length);
+    info->Release();
+    if (std::wcscmp(extensions, L".qgf") != 0 || std::wcscmp(types, L"image/x-qgf") != 0) {
+        std::printf("the decoder's extensions \"%ls\" and types \"%ls\"\n", extensions, types);
+        return E_UNEXPECTED;
+    }
+    return S_OK;
+}
+
 // The picture through WIC: 24-bit BGR rows of `stride` bytes; the result of the first
 // call that failed otherwise.
 HRESULT Decode(const char* path, UINT& width, UINT& height, std::vector<uint8_t>& rows,
@@ -59,6 +83,9 @@ HRESULT Decode(const char* path, UINT& width, UINT& height, std::vector<uint8_t>
     IWICBitmapFrameDecode* frame = nullptr;
     if (SUCCEEDED(result)) {
         decoder->GetContainerFormat(&container);
+        result = CheckDecoderInfo(decoder);
+    }
+    if (SUCCEEDED(result)) {
         result = decoder->GetFrame(0, &frame);
     }
     WICPixelFormatGUID format = {};
