@@ -15,6 +15,8 @@ toolchain_packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     # The installer, built on Linux.
     nsis
+    # pgrep, with which qgf.exe's test looks for workers left alive.
+    procps
     # apt-get source and its unpacking of the libpng source package.
     dpkg-dev xz-utils
     locales
