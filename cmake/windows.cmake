@@ -8,6 +8,7 @@
 aq_library(aqwindowsfiles platform/windows_files
     SOURCES
         platform/windows_files/console_text.cpp
+        platform/windows_files/console_text.cpp
         platform/windows_files/windows_errors.cpp
         platform/windows_files/windows_files.cpp
         platform/windows_files/windows_memory_pages.cpp
@@ -41,6 +42,13 @@ if(AQ_RULES_ONLY)
                     platform/win32 platform/windows_files tests/support)
     aq_foreign_rule(tests/support/temp_dir_windows.cpp)
     aq_foreign_rule(tests/beside_windows_h.cpp port resources)
+    # qgf.exe's answers on Windows, its console platform's, and the codec of the Windows
+    # Imaging Component (cmake/windows_qgf.cmake, cmake/windows_wic.cmake).
+    aq_foreign_rule(tools/qgf/windows tools/qgf queue files surface errors text port
+                    platform/console platform/windows_files platform/win32)
+    aq_foreign_rule(platform/console/visible_text_windows.cpp)
+    aq_foreign_rule(platform/console/console_system_windows.cpp port)
+    aq_foreign_rule(tools/wic files)
     return()
 endif()
 

@@ -5,21 +5,20 @@
 # Text made safe for a console in the ANSI code page, and the platform without a window.
 aq_library(aqconsoletext platform/console
     SOURCES platform/console/visible_text_windows.cpp
-    USES aqplatformheaders)
+    HEADERS platform/console/visible_text.h)
 aq_library(aqconsole platform/console
     SOURCES platform/console/console_platform.cpp platform/console/console_system_windows.cpp
-    USES aqmemorydib aqconsoletext aqwindowsfiles aqplatformheaders)
+    USES aqmemorydib aqconsoletext aqwindowsfiles aqport)
 
-# The Windows files of qgf live in a folder of their own, whose includes keep to this rule
-# in every build (tools/CMakeLists.txt gives it to the Linux build).
-aq_layer_rule(tools/qgf/windows tools/qgf queue files surface errors platform platform/console
-    platform/windows_files platform/win32)
+# The Windows files of qgf live in a folder of their own (tools/qgf/windows); the Linux
+# build gives them a rule of their own (cmake/windows.cmake).
 aq_library(qgfnames tools/qgf
     SOURCES
         tools/qgf/job_plan.cpp
         tools/qgf/windows/output_identity_windows.cpp
         tools/qgf/windows/output_landing_windows.cpp
-    USES aqqueue
+    HEADERS tools/qgf/output_identity.h tools/qgf/output_landing.h
+    USES aqpaths
     CHECK_PLATFORM aqconsole aqwindowsfiles)
 aq_library(qgfcommands tools/qgf
     SOURCES
@@ -34,7 +33,16 @@ aq_library(qgfcommands tools/qgf
         tools/qgf/windows/standard_streams_windows.cpp
         tools/qgf/windows/system_windows.cpp
         tools/qgf/windows/worker_pool_windows.cpp
-    USES qgfnames aqfiles aqsurface aqerrors aqconsoletext aqwin32crashguard aqplatform
+    HEADERS
+        tools/qgf/system.h
+        tools/qgf/leftovers.h
+        tools/qgf/standard_streams.h
+        tools/qgf/output_folder.h
+        tools/qgf/worker_pool.h
+        tools/qgf/windows/console_stop.h
+        tools/qgf/windows/workers_windows.h
+    USES qgfnames aqfiles aqsurface aqerrors aqtext aqconsoletext aqwin32crashguard aqwindowsfiles
+        aqplatform
     CHECK_PLATFORM aqconsole aqwindowsfiles)
 target_compile_definitions(qgfcommands PRIVATE AQ_VERSION="${PROJECT_VERSION}")
 

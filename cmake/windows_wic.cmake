@@ -8,8 +8,9 @@ aq_library(aqwiccodec tools/wic
         tools/wic/wic_decoder.cpp
         tools/wic/wic_picture.cpp
         tools/wic/wic_registration.cpp
+    HEADERS tools/wic/wic_bounds.h tools/wic/wic_identity.h
     USES aqdecoder windowscodecs ole32 uuid advapi32 shell32
-    CHECK_PLATFORM aqplatformheaders)
+    CHECK_PLATFORM aqport)
 target_compile_definitions(aqwiccodec PRIVATE AQ_VERSION="${PROJECT_VERSION}")
 
 # Statically linked, as the programs are: a DLL that other programs load must bring its C++

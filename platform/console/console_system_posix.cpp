@@ -1,5 +1,5 @@
 // The console platform's texts and paths on POSIX systems: UTF-8, and only '/' separates.
-#include "platform/platform.h"
+#include "port/platform.h"
 
 int ActiveCodePage() {
     return kCodePageUtf8;

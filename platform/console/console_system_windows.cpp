@@ -2,7 +2,7 @@
 // take, and Windows' path syntax (drives, '\\' and '/').
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "port/platform.h"
 
 int ActiveCodePage() {
     return static_cast<int>(GetACP());

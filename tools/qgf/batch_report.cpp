@@ -1,11 +1,11 @@
 #include "tools/qgf/batch_report.h"
 
 #include "errors/error_box.h"
-#include "errors/text.h"
-#include "platform/console/console_messages.h"
 #include "platform/console/visible_text.h"
+#include "port/console_messages.h"
+#include "text/bounded_text.h"
 
-bool RunJob(const Job& job, Conversion convert) {
+bool RunJob(const Job& job, bool (*convert)(const Job& job)) {
     SetMessageSubject(DisplayName(job).c_str());
     if (!job.refusal.empty()) {
         CopyText(MessageText, sizeof MessageText, job.refusal.c_str());
@@ -30,19 +30,19 @@ void PassLines(std::string& partialLine, const char* data, size_t size, bool end
 }
 
 void ReportUnfinished(const std::vector<Job>& jobs, const std::function<uint8_t(size_t)>& state,
-                      const std::function<std::string(size_t)>& why, int quietStop,
-                      BatchOutcome& outcome, ProgressLine& progress) {
+                      const std::function<std::string(size_t)>& why, int stopSignal, int quietStop,
+                      size_t& failed, ProgressLine& progress) {
     size_t notConverted = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
         const uint8_t now = state(i);
         if (now == Succeeded) {
             continue;
         }
-        ++outcome.failed;
+        ++failed;
         if (now == Failed) {
             continue;
         }
-        if (outcome.stopSignal != 0) {
+        if (stopSignal != 0) {
             ++notConverted;
         } else {
             // Its worker died before it could say why; nothing else will.
@@ -53,7 +53,7 @@ void ReportUnfinished(const std::vector<Job>& jobs, const std::function<uint8_t(
         }
     }
     ClearProgress(progress);
-    if (notConverted != 0 && outcome.stopSignal != quietStop) {
+    if (notConverted != 0 && stopSignal != quietStop) {
         WriteMessageLine(progress, "qgf: interrupted: " + std::to_string(notConverted) + " of " +
                                        std::to_string(jobs.size()) + " files not converted\n");
     }

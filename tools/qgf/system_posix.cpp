@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "platform/file_system.h"
+#include "port/file_system.h"
 #include "tools/qgf/system.h"
 
 void PrepareProcess() {

@@ -272,8 +272,8 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     }
     ReportUnfinished(
         jobs, [board](size_t i) { return board->states[i].load(); },
-        [&](size_t i) { return Abnormal(workers[board->claimers[i]].status); }, SIGPIPE, outcome,
-        progress);
+        [&](size_t i) { return Abnormal(workers[board->claimers[i]].status); }, outcome.stopSignal,
+        SIGPIPE, outcome.failed, progress);
     munmap(board, board->size);
     // Held-back interruptions come now, and are only counted.
     sigprocmask(SIG_SETMASK, &runMask, nullptr);

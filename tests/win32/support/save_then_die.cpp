@@ -5,7 +5,7 @@
 //   save_then_die.exe PATH
 #include <windows.h>
 
-#include "platform/file_system.h"
+#include "port/file_system.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

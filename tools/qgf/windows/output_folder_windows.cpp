@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "errors/text.h"
-#include "platform/platform.h"
 #include "platform/windows_files/windows_errors.h"
+#include "port/platform.h"
+#include "text/bounded_text.h"
 #include "tools/qgf/output_folder.h"
 #include "tools/qgf/system.h"
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "errors/error_box.h"
-#include "errors/text.h"
 #include "files/save_bmp.h"
-#include "platform/file_system.h"
-#include "platform/temporary_file_name.h"
+#include "port/file_system.h"
+#include "port/temporary_file_name.h"
 #include "surface/surface.h"
+#include "text/bounded_text.h"
 #include "tools/qgf/job_plan.h"
 #include "tools/qgf/leftovers.h"
 #include "tools/qgf/output_landing.h"

@@ -414,8 +414,8 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     }
     ReportUnfinished(
         jobs, [states](size_t i) { return states[i]; },
-        [&](size_t i) { return Abnormal(workers[claimers[i]].status); }, kStopReaderGone, outcome,
-        progress);
+        [&](size_t i) { return Abnormal(workers[claimers[i]].status); }, outcome.stopSignal,
+        kStopReaderGone, outcome.failed, progress);
     for (Worker& worker : workers) {
         CloseHandle(worker.reader);
         CloseHandle(worker.messages);
