@@ -20,7 +20,7 @@ WINDOWS_CMAKE_FLAGS ?= $(filter -DAQ_WERROR=%,$(CMAKE_FLAGS))
 
 .PHONY: all deps windows-deps configure build run test bench bench-profile bench-startup bench-thumbnail \
 	bench-viewer format format-check clean fuzz fuzz-ci memcheck mutants windows-toolchain \
-	windows windows-test
+	windows windows-test windows-installer
 
 all: build
 
@@ -55,10 +55,16 @@ windows-test: deps
 	JOBS=$(JOBS) WINDOWS_BUILD=$(WINDOWS_BUILD) WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS)" \
 	    scripts/windows-build.sh test $(BUILD)
 
-# aqview.exe, the 32-bit Windows program, in $(WINDOWS_BUILD)/.
+# aqview.exe and qgf.exe, the 32-bit Windows programs, and the codec DLLs (32-bit and
+# 64-bit, in build-windows/build64/), in $(WINDOWS_BUILD)/.
 windows: deps
 	JOBS=$(JOBS) WINDOWS_BUILD=$(WINDOWS_BUILD) WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS)" \
 	    scripts/windows-build.sh program
+
+# The Windows installer (NSIS), build-windows/build/AmberQuillView-VERSION-setup.exe.
+windows-installer: deps
+	JOBS=$(JOBS) WINDOWS_BUILD=$(WINDOWS_BUILD) WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS)" \
+	    scripts/windows-build.sh installer
 
 # The benchmarks, never run by the tests: installs the programs they compare with, builds
 # into $(BENCH_BUILD) and prints the tables (bench/run_bench.py; BENCH_ARGS="--parts

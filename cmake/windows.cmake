@@ -7,6 +7,8 @@
 # The file system through the C runtime and KERNEL32, on ANSI paths, and the pages of memory.
 aq_library(aqwindowsfiles platform/windows_files
     SOURCES
+        platform/windows_files/console_text.cpp
+        platform/windows_files/console_text.cpp
         platform/windows_files/windows_errors.cpp
         platform/windows_files/windows_files.cpp
         platform/windows_files/windows_memory_pages.cpp
@@ -40,6 +42,13 @@ if(AQ_RULES_ONLY)
                     platform/win32 platform/windows_files tests/support)
     aq_foreign_rule(tests/support/temp_dir_windows.cpp)
     aq_foreign_rule(tests/beside_windows_h.cpp port resources)
+    # qgf.exe's answers on Windows, its console platform's, and the codec of the Windows
+    # Imaging Component (cmake/windows_qgf.cmake, cmake/windows_wic.cmake).
+    aq_foreign_rule(tools/qgf/windows tools/qgf queue files surface errors text port
+                    platform/console platform/windows_files platform/win32)
+    aq_foreign_rule(platform/console/visible_text_windows.cpp)
+    aq_foreign_rule(platform/console/console_system_windows.cpp port)
+    aq_foreign_rule(tools/wic files)
     return()
 endif()
 
@@ -79,8 +88,22 @@ target_include_directories(aqwin32resources PRIVATE ${AQ_RESOURCE_DIR})
 set_source_files_properties(${AQ_RESOURCE_SCRIPT} PROPERTIES
     OBJECT_DEPENDS ${AQ_RESOURCE_DIR}/FirstIco.ico)
 
-# The viewer: a GUI program (no console), linked statically, stripped.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_program_info.cmake)
+
+# The viewer: a GUI program (no console), linked statically, stripped. Large-address-aware:
+# on a 64-bit Windows a 32-bit program then has 4 GiB of address space instead of 2, and
+# a picture of 720 MB (16000 x 15000) finds room for its bitmap.
 add_executable(aqview WIN32 platform/win32/win32_main.cpp)
 target_link_libraries(aqview PRIVATE aqcore aqwin32resources aqwin32crashguard)
 aq_link_backend(aqview aqwin32 aqwindowsfiles)
-target_link_options(aqview PRIVATE -s)
+target_link_options(aqview PRIVATE -s -Wl,--large-address-aware)
+aq_program_info(aqview aqview.exe Viewer "Amber Quill View" VFT_APP MANIFEST)
+
+# qgf.exe, the converter.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_qgf.cmake)
+
+# qgf_wic.dll, the codec for every program of the Windows Imaging Component.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_wic.cmake)
+
+# The installer of them all.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake)

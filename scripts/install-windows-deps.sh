@@ -11,16 +11,23 @@ set -euo pipefail
 
 toolchain_packages=(
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
+    # The 64-bit codec: a 64-bit Explorer loads only 64-bit DLLs.
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    # The installer, built on Linux.
+    nsis
+    # pgrep, with which qgf.exe's test looks for workers left alive.
+    procps
     # apt-get source and its unpacking of the libpng source package.
     dpkg-dev xz-utils
     locales
 )
-# A 32-bit Wine only: the Windows programs are 32-bit. The X extension libraries are
+# A 32-bit Wine for the programs, which are 32-bit, and the 64-bit one for the 64-bit codec
+# in a 64-bit prefix. The X extension libraries are
 # what libwine recommends; without them Wine draws text and windows with core X only.
 # Wine has no Japanese font of its own: menus and dialogs take their glyphs from the
 # system's fonts through fontconfig.
 wine_packages=(
-    wine wine32:i386 fonts-wine fonts-ipafont-gothic
+    wine wine32:i386 wine64 fonts-wine fonts-ipafont-gothic
     libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386
     libxinerama1:i386 libxcomposite1:i386 libxfixes3:i386
 )

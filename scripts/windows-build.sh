@@ -3,7 +3,10 @@
 # suites under Wine). Installs what is missing first (scripts/windows-toolchain.sh), then
 # configures the second CMake tree with the cross toolchain and builds it.
 #
-#   scripts/windows-build.sh program          builds aqview.exe and says its size
+#   scripts/windows-build.sh program          builds aqview.exe, qgf.exe and the codec DLLs
+#                                             (32-bit and 64-bit), and says their sizes
+#   scripts/windows-build.sh installer        builds them and the installer (NSIS), and says
+#                                             its size
 #   scripts/windows-build.sh test LINUX_BUILD  builds everything and runs the suites under
 #                                             Wine; the smoke test compares with LINUX_BUILD's
 #                                             qgf
@@ -18,15 +21,15 @@ cd "$(dirname "$0")/.."
 mode=${1:-}
 linux_build=${2:-}
 case "$mode" in
-program) ;;
+program | installer) ;;
 test)
     if [ -z "$linux_build" ]; then
-        echo "usage: $0 program | test LINUX_BUILD" >&2
+        echo "usage: $0 program | installer | test LINUX_BUILD" >&2
         exit 2
     fi
     ;;
 *)
-    echo "usage: $0 program | test LINUX_BUILD" >&2
+    echo "usage: $0 program | installer | test LINUX_BUILD" >&2
     exit 2
     ;;
 esac
@@ -40,16 +43,30 @@ if [ "$wine_status" -ne 0 ] && [ "$wine_status" -ne 77 ]; then
     exit "$wine_status"
 fi
 
-configure=(-S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+# The 64-bit codec in a tree of its own beside the 32-bit one (cmake/mingw-x86_64.cmake).
+build64=${WINDOWS64_BUILD:-$(dirname "$build")/build64}
+# shellcheck disable=SC2086 # the flags are words of their own
+cmake -S . -B "$build64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake ${WINDOWS_CMAKE_FLAGS:-} \
+    > /dev/null
+cmake --build "$build64" -j "$jobs" --target qgf_wic wic_client
+
+configure=(-S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+    -DAQ_WINDOWS64_BUILD="$(cd "$build64" && pwd)")
 if [ -n "$linux_build" ]; then
     configure+=(-DAQ_LINUX_BUILD="$(cd "$linux_build" && pwd)")
 fi
 # shellcheck disable=SC2086 # the flags are words of their own
 cmake "${configure[@]}" ${WINDOWS_CMAKE_FLAGS:-} > /dev/null
 
+if [ "$mode" = installer ]; then
+    cmake --build "$build" -j "$jobs" --target windows_installer
+    exit 0
+fi
 if [ "$mode" = program ]; then
-    cmake --build "$build" -j "$jobs" --target aqview
-    echo "$build/aqview.exe: $(stat -c %s "$build/aqview.exe") bytes"
+    cmake --build "$build" -j "$jobs" --target aqview qgf qgf_wic
+    for made in "$build/aqview.exe" "$build/qgf.exe" "$build/qgf_wic.dll" "$build64/qgf_wic.dll"; do
+        echo "$made: $(stat -c %s "$made") bytes"
+    done
     exit 0
 fi
 cmake --build "$build" -j "$jobs"

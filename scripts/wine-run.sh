@@ -27,6 +27,9 @@
 # AQ_WINEPREFIX      the prefix (default: build-windows/wine in this checkout); the
 #                    headless one is the same path with "-headless" appended
 # AQ_WINE_GRAPHICS   x11 or null, to choose the driver whatever DISPLAY says
+# AQ_WINE_ARCH       win32 (the default: the programs are 32-bit) or win64, for a prefix of
+#                    64-bit Windows in which the 64-bit codec is tested; its path has "64"
+#                    appended (build-windows/wine64-headless)
 # AQ_WINEDEBUG       Wine's debug channels (default: -all)
 set -euo pipefail
 
@@ -44,6 +47,15 @@ esac
 here=$(cd "$(dirname "$0")" && pwd)
 repository=$(dirname "$here")
 prefix=${AQ_WINEPREFIX:-$repository/build-windows/wine}
+arch=${AQ_WINE_ARCH:-win32}
+case "$arch" in
+win32) ;;
+win64) prefix="${prefix}64" ;;
+*)
+    echo "AQ_WINE_ARCH must be win32 or win64, not '$arch'" >&2
+    exit 2
+    ;;
+esac
 mkdir -p "$(dirname "$prefix")"
 prefix="$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")"
 
@@ -62,7 +74,8 @@ esac
 export AQ_WINE_GRAPHICS=$graphics
 
 export WINEPREFIX=$prefix
-export WINEARCH=win32
+export WINEARCH=$arch
+export AQ_WINE_ARCH=$arch
 export WINEDEBUG=${AQ_WINEDEBUG:--all}
 # Wine takes its code page from the locale: Japanese UTF-8 gives GetACP() == 932. LC_ALL
 # as well, so that a caller's LC_ALL cannot override it.

@@ -1,7 +1,5 @@
 // The platform of programs without a window: a message box is one line on standard error,
 // and bitmaps live in plain memory.
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 
@@ -12,6 +10,8 @@
 #include "port/platform.h"
 
 namespace {
+
+constexpr int kStandardError = 2;
 
 PlatformContext screenContext = {nullptr, nullptr};
 std::string messageSubject;
@@ -42,14 +42,6 @@ void ForgetLastMessage() {
     lastMessage.clear();
 }
 
-int ActiveCodePage() {
-    return kCodePageUtf8;
-}
-
-PathSyntax ActivePathSyntax() {
-    return PathSyntax::Posix;
-}
-
 void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* caption,
                     unsigned /*style*/) {
     lastMessage = OneLine(text);
@@ -60,7 +52,7 @@ void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* captio
     line += '\n';
     // One write for the whole line, so that the lines of several processes sharing the
     // stream never interleave; an interruption (a stop request) does not cut it short.
-    WriteAll(STDERR_FILENO, line.data(), line.size());
+    WriteAll(kStandardError, line.data(), line.size());
 }
 
 DrawingContext GetWindowContext(WindowHandle /*window*/) {

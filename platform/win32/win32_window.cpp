@@ -1,6 +1,8 @@
 // The main window through USER32: its class, its creation, its title, menu check marks
 // and sizes, default processing and sent messages.
 #include <windows.h>
+
+#include <algorithm>
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 
@@ -88,10 +90,30 @@ void EstimateWindowRect(Rect* rect, uint32_t style, bool hasMenu) {
 }
 
 int ResizeWindowKeepingPosition(WindowHandle window, int32_t width, int32_t height) {
-    return SetWindowPos(NativeWindow(window), nullptr, 0, 0, width, height,
-                        SWP_NOMOVE | SWP_NOZORDER) != 0
-               ? 1
-               : 0;
+    HWND native = NativeWindow(window);
+    // No larger than the work area of the window's monitor, frame included, and moved back
+    // onto it where it would reach past its edge, so that the caption and its buttons stay
+    // within reach, as the Qt program keeps its window; the core then measures what it got.
+    // Otherwise the corner stays where it is.
+    RECT outer = {};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetWindowRect(native, &outer) ||
+        !GetMonitorInfoA(MonitorFromWindow(native, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return SetWindowPos(native, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER) != 0
+                   ? 1
+                   : 0;
+    }
+    const RECT& work = monitor.rcWork;
+    width = std::min<int32_t>(width, work.right - work.left);
+    height = std::min<int32_t>(height, work.bottom - work.top);
+    const int32_t left =
+        std::max<int32_t>(std::min<int32_t>(outer.left, work.right - width), work.left);
+    const int32_t top =
+        std::max<int32_t>(std::min<int32_t>(outer.top, work.bottom - height), work.top);
+    const UINT keep = left == outer.left && top == outer.top ? SWP_NOMOVE : 0;
+    return SetWindowPos(native, nullptr, left, top, width, height, keep | SWP_NOZORDER) != 0 ? 1
+                                                                                             : 0;
 }
 
 void SetMenuCheck(WindowHandle window, int popupPosition, uint32_t command, bool checked) {

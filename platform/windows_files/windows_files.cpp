@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/windows_files/console_text.h"
 #include "platform/windows_files/windows_errors.h"
 #include "port/file_system.h"
 
@@ -93,21 +94,38 @@ bool WriteAll(int fd, const void* data, size_t size) {
         return false;
     }
     const auto* at = static_cast<const char*>(data);
+    // A console shows the characters of its own output code page.
+    char* recoded = nullptr;
+    const UINT consolePage = ConsoleOutputCodePage(file);
+    if (consolePage != 0 && consolePage != GetACP()) {
+        size_t length = 0;
+        recoded = RecodeText(at, size, GetACP(), consolePage, &length);
+        if (recoded != nullptr) {
+            at = recoded;
+            size = length;
+        }
+    }
+    bool ok = true;
     while (size > 0) {
         const size_t want = size < kMaxTransfer ? size : kMaxTransfer;
         DWORD written = 0;
         if (!WriteFile(file, at, static_cast<DWORD>(want), &written, nullptr)) {
             SetErrnoFromLastError();
-            return false;
+            ok = false;
+            break;
         }
         if (written == 0) {
             errno = EIO;
-            return false;
+            ok = false;
+            break;
         }
         at += written;
         size -= written;
     }
-    return true;
+    if (recoded != nullptr) {
+        HeapFree(GetProcessHeap(), 0, recoded);
+    }
+    return ok;
 }
 
 void CloseFile(int fd) {

@@ -1,17 +1,18 @@
 // The output file on Windows: ANSI paths in the active code page, as the program's plain
 // fopen(path, "wb") takes them, and KERNEL32 to create, flush and put the file in place.
 //
-// A new picture goes to a hidden temporary file beside the target, is flushed to disk
-// (FlushFileBuffers) and then takes the target's name in one step (MoveFileExA with
-// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), so that after a crash the target is
-// the old file or the whole new one. Not ReplaceFileA: when it cannot move the new file
-// into place after it took the old one away (ERROR_UNABLE_TO_MOVE_REPLACEMENT), the
-// target is gone, which is what a save must never leave.
+// A new picture goes to a hidden temporary file beside the target, marked to be deleted
+// with its handle until it is complete (so that a process killed while it saves leaves
+// nothing of it), is flushed to disk (FlushFileBuffers) and then takes the target's name in
+// one step (MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), so that
+// after a crash the target is the old file or the whole new one. Not ReplaceFileA: when it cannot
+// move the new file into place after it took the old one away (ERROR_UNABLE_TO_MOVE_REPLACEMENT),
+// the target is gone, which is what a save must never leave.
 //
 // Rewritten in place instead, as the plain writer would: a file with more than one hard
 // link, a link or other reparse point (a rename would replace the link, not the file it
 // leads to), a file whose folder takes no new file, a file whose temporary name beside it
-// would pass MAX_PATH, and a file that another program holds open and lets be written:
+// would reach MAX_PATH characters, and a file that another program holds open and lets be written:
 // no file open anywhere can be replaced by a rename (it fails with ERROR_ACCESS_DENIED,
 // whatever sharing the holder allows). A holder that shares no writing refuses the save,
 // as it refuses the plain writer.
@@ -36,11 +37,17 @@ struct Piece {
     size_t size;
 };
 
+// The A calls convert a path to UTF-16 and take it when it has fewer than MAX_PATH
+// characters then, however many bytes it has in the code page: 146 kanji are 292 bytes
+// of code page 932. Room for the bytes of such a path, in any code page (UTF-8 takes up to
+// four bytes a character).
+constexpr size_t kPathBytes = MAX_PATH * 4;
+
 // What an open output holds, in the room its OutputFile keeps for it.
 struct WindowsOutput {
     HANDLE file = INVALID_HANDLE_VALUE;  // the temporary file, or the target itself
-    char target[MAX_PATH] = {};
-    char temporary[MAX_PATH] = {};              // empty: the bytes go straight into the target
+    char target[kPathBytes] = {};
+    char temporary[kPathBytes] = {};            // empty: the bytes go straight into the target
     bool replaces = false;                      // the temporary file takes the place of a file
     bool device = false;                        // a device written as it stands: nothing to flush
     DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;  // what the finished file carries
@@ -88,6 +95,16 @@ size_t FolderLength(const char* path) {
     return folder;
 }
 
+// The characters that the first `bytes` bytes of `path` become in UTF-16, as the A calls
+// count them.
+size_t CharactersOf(const char* path, size_t bytes) {
+    if (bytes == 0) {
+        return 0;
+    }
+    const int count = MultiByteToWideChar(CP_ACP, 0, path, static_cast<int>(bytes), nullptr, 0);
+    return count > 0 ? static_cast<size_t>(count) : bytes;
+}
+
 // Six letters or digits from the system's random source, or from the clock and a count
 // where it has nothing to give.
 void RandomLetters(char* at) {
@@ -105,6 +122,14 @@ void RandomLetters(char* at) {
     }
 }
 
+// Whether the file goes when its last handle closes; the handle must have DELETE access.
+bool MarkForDeletion(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
 // Creates the temporary file beside the target under a fresh name. false with the
 // thread's last error set.
 bool CreateTemporary(WindowsOutput& out) {
@@ -114,16 +139,19 @@ bool CreateTemporary(WindowsOutput& out) {
         char letters[kTemporaryRandomLength];
         RandomLetters(letters);
         MakeTemporaryName(name, static_cast<long>(GetCurrentProcessId()), letters);
-        if (folder + std::strlen(name) >= sizeof out.temporary) {
+        if (CharactersOf(out.target, folder) + std::strlen(name) >= MAX_PATH) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return false;
         }
         std::memcpy(out.temporary, out.target, folder);
         std::strcpy(out.temporary + folder, name);
         // Readable too: where the rename is refused, the bytes are copied out of it.
-        out.file = CreateFileA(out.temporary, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_HIDDEN, nullptr);
+        out.file = CreateFileA(out.temporary, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (out.file != INVALID_HANDLE_VALUE) {
+            // Deleted with its handle until it is complete: a process that dies part way, killed
+            // included, leaves nothing of it, since the system closes what a process held.
+            MarkForDeletion(out.file, true);
             return true;
         }
         const DWORD error = GetLastError();
@@ -270,7 +298,7 @@ bool CopyInPlace(WindowsOutput& out) {
 // Flushed to disk before it takes the name: after a crash the name holds the old file or
 // every byte of the new one, never an empty file.
 bool PutInPlace(WindowsOutput& out) {
-    if (!FlushFileBuffers(out.file)) {
+    if (!FlushFileBuffers(out.file) || !MarkForDeletion(out.file, false)) {
         return false;
     }
     CloseIfOpen(out.file);
@@ -295,7 +323,8 @@ bool PutInPlace(WindowsOutput& out) {
 bool OpenOutput(OutputFile& file, const char* path) {
     WindowsOutput& out = *new (file.state) WindowsOutput{};
     file.opened = true;
-    if (std::strlen(path) >= sizeof out.target) {
+    const size_t bytes = std::strlen(path);
+    if (bytes >= sizeof out.target || CharactersOf(path, bytes) >= MAX_PATH) {
         errno = ENAMETOOLONG;
         return false;
     }

@@ -225,6 +225,32 @@ TEST_F(Window, TheEstimateIsTheSystemsAndAResizeKeepsTheCorner) {
     EXPECT_LT(client.right, 500);  // the frame is outside the client area
 }
 
+// With size sync on, a picture larger than the screen asks for a window larger than it: the
+// window stays on the work area of its monitor, caption and buttons within reach.
+TEST_F(Window, AResizeBeyondTheWorkAreaKeepsTheWholeWindowOnIt) {
+    MakeWindow();
+    SetWindowPos(Native(), nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(Native(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork;
+    EXPECT_EQ(ResizeWindowKeepingPosition(window, 20000, 15000), 1);
+    Rect outer{};
+    ReadWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, work.left);
+    EXPECT_EQ(outer.top, work.top);
+    EXPECT_EQ(outer.right, work.right);
+    EXPECT_EQ(outer.bottom, work.bottom);
+
+    // Smaller again, it keeps its new corner.
+    EXPECT_EQ(ResizeWindowKeepingPosition(window, 500, 400), 1);
+    ReadWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, work.left);
+    EXPECT_EQ(outer.top, work.top);
+    EXPECT_EQ(outer.right - outer.left, 500);
+    EXPECT_EQ(outer.bottom - outer.top, 400);
+}
+
 TEST_F(Window, TheTitleIsTheTextGiven) {
     MakeWindow(false);
     const char title[] = "(1):[1/1]|C:\\\x95\x5C\\photo.qgf";  // a trail byte of 0x5C

@@ -23,6 +23,12 @@
 
 namespace {
 
+// The UTF-16 characters of a path of the active code page, as the A calls count them.
+size_t CharactersOf(const std::string& path) {
+    return static_cast<size_t>(
+        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0));
+}
+
 class WindowsFiles : public CoreTest {
   protected:
     // A 5 x 3 picture on the surface, and the bytes any save of it writes.
@@ -243,6 +249,43 @@ TEST_F(WindowsFiles, TheTargetStaysTheOldFileUntilTheNewOneIsWhole) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bmp"});
 }
 
+// The exit code of save_then_die.exe (beside this program), which dies while it saves to
+// `path`.
+DWORD SaveThenDie(const std::string& path) {
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string helper = program;
+    helper = helper.substr(0, helper.find_last_of("\\/") + 1) + "save_then_die.exe";
+    std::string command = "\"" + helper + "\" \"" + path + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        ADD_FAILURE() << "cannot start " << helper;
+        return 0xFFFFFFFF;
+    }
+    DWORD code = 0xFFFFFFFF;
+    WaitForSingleObject(process.hProcess, 20000);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+// A process killed while it saves (the task manager, a job object that ends a converter's
+// workers with it) runs nothing more of its own: the system itself removes its unfinished
+// file, which is deleted with its handle until the save is complete.
+TEST_F(WindowsFiles, AProcessKilledWhileItSavesLeavesOnlyTheOldFile) {
+    const std::string kept = dir.File("kept.bmp");
+    WriteBytes(kept, previous);
+    ASSERT_EQ(SaveThenDie(kept), 9u);
+    EXPECT_EQ(ReadBytes(kept), previous);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"kept.bmp"});
+    ASSERT_EQ(SaveThenDie(dir.File("new.bmp")), 9u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"kept.bmp"});
+}
+
 TEST_F(WindowsFiles, AReplacedFileKeepsItsHiddenAndSystemAttributes) {
     const std::string path = dir.File("kept.bmp");
     WriteBytes(path, previous);
@@ -346,6 +389,35 @@ TEST_F(WindowsFiles, NamesUpToMaxPathAreSavedAndLongerOnesRefused) {
     EXPECT_EQ(Save(tooLong), 0);
     EXPECT_EQ(BoxTexts(), OpenBox(tooLong));
     EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
+// The system counts a path's characters, not its bytes: a path of Japanese folders with
+// fewer than MAX_PATH characters and more than MAX_PATH bytes of code page 932 opens (a
+// drop gives it to the viewer), so a save beside it must be written too; one of MAX_PATH
+// characters is refused as the system refuses it.
+TEST_F(WindowsFiles, APathIsMeasuredInCharactersAsTheSystemMeasuresIt) {
+    std::string folder = dir.path();
+    while (folder.size() + 6 <= MAX_PATH + 10) {
+        folder += "\\写真フォルダ";
+        ASSERT_TRUE(MakeFolder(folder)) << folder;
+    }
+    const std::string path = folder + "\\p.bmp";
+    ASSERT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+    ASSERT_LT(CharactersOf(path), static_cast<size_t>(MAX_PATH));
+    WriteBytes(path, previous);
+    ASSERT_EQ(Load(path), 0);  // it opens: the load fails only on its content
+    EXPECT_EQ(BoxTexts(), "Error : header id error");
+    Recorder.boxes.clear();
+    ASSERT_EQ(Save(path), 1) << BoxTexts();
+    EXPECT_EQ(ReadBytes(path), picture);
+    ASSERT_EQ(Save(folder + "\\n.bmp"), 1) << BoxTexts();  // a new file beside it
+    EXPECT_EQ(ReadBytes(folder + "\\n.bmp"), picture);
+
+    const std::string tooLong =
+        folder + "\\" + std::string(MAX_PATH - CharactersOf(folder) - 5, 'x') + ".bmp";
+    ASSERT_EQ(CharactersOf(tooLong), static_cast<size_t>(MAX_PATH));
+    EXPECT_EQ(Save(tooLong), 0);
+    EXPECT_EQ(BoxTexts(), OpenBox(tooLong));
 }
 
 TEST_F(WindowsFiles, WhereNoTemporaryNameFitsBesideTheTargetItIsWrittenInPlace) {

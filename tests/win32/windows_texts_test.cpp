@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows_files/console_text.h"
 #include "tests/support/viewer_fixture.h"
 #include "text/bounded_text.h"
 
@@ -69,6 +70,35 @@ TEST_F(ShiftJisTexts, TheSurfacesInternalErrorBoxes) {
         EXPECT_EQ(box.caption, "Error!");
         EXPECT_FALSE(HasTrailBackslash(box.text));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a console whose output code page is not the ANSI one (chcp 65001, chcp 437) is given
+// of a message in code page 932: the same characters in its own page, or its default
+// character where it has none.
+TEST(ConsoleText, MessagesReachAConsoleInItsOwnCodePage) {
+    const std::string message = "写真.QGF: ok";  // code page 932 bytes (-fexec-charset)
+    size_t length = 0;
+    char* utf8 = RecodeText(message.data(), message.size(), 932, CP_UTF8, &length);
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_EQ(std::string(utf8, length), "\xE5\x86\x99\xE7\x9C\x9F.QGF: ok");
+    HeapFree(GetProcessHeap(), 0, utf8);
+    char* latin = RecodeText(message.data(), message.size(), 932, 437, &length);
+    ASSERT_NE(latin, nullptr);
+    EXPECT_EQ(std::string(latin, length), "??.QGF: ok");
+    HeapFree(GetProcessHeap(), 0, latin);
+    EXPECT_EQ(RecodeText(message.data(), 0, 932, CP_UTF8, &length), nullptr);
+
+    // A pipe or a file is no console: what goes there keeps the ANSI code page's bytes.
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+    EXPECT_EQ(ConsoleOutputCodePage(write), 0u);
+    CloseHandle(read);
+    CloseHandle(write);
 }
 
 }  // namespace

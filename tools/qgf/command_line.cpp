@@ -1,10 +1,10 @@
 #include "tools/qgf/command_line.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "tools/qgf/system.h"
 
 #ifndef AQ_VERSION
 #define AQ_VERSION "0.0.0"
@@ -38,16 +38,6 @@ bool ParseWorkers(const char* text, int& workers) {
     }
     workers = static_cast<int>(value);
     return true;
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool Exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -132,7 +122,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, int defaultWork
                 return ParseOutcome::UsageError;
             }
             // A folder that is not there yet is made before the run; a file is no folder.
-            if (!IsDirectory(value) && Exists(value)) {
+            if (!IsFolder(value) && PathExists(value)) {
                 error = "-o " + value + ": not a directory";
                 return ParseOutcome::UsageError;
             }
@@ -186,8 +176,9 @@ std::string UsageText(int defaultWorkers) {
         "earlier in the same run, also one reached through a link or under another\n"
         "name of its folder), and is written to a temporary file that takes the\n"
         "output's name only once every byte is written: a failed conversion leaves any\n"
-        "earlier file of that name as it was. An output path of PATH_MAX (4096) bytes or\n"
-        "more, or a name longer than 255 bytes, is refused before anything is written.\n"
+        "earlier file of that name as it was.";
+    text += PathLimitsText();
+    text +=
         "\n"
         "Each FILE must be a regular file: a FIFO, a device or a directory fails as a\n"
         "file that cannot be opened. A FILE of \"-\" reads standard input and writes\n"
@@ -197,9 +188,9 @@ std::string UsageText(int defaultWorkers) {
         "\n"
         "Each failed file gives one line on standard error that begins with its name,\n"
         "and the other files are still converted. With several files and a terminal on\n"
-        "standard error, a counter shows the progress. In every name qgf prints, control\n"
-        "characters (bytes below 0x20, 0x7F, the C1 controls U+0080-U+009F) and bytes\n"
-        "that are not UTF-8 are shown as \\xHH, for example \\x1b, and a backslash as \\\\.\n"
+        "standard error, a counter shows the progress.";
+    text += ShownNamesText();
+    text +=
         "\n"
         "Ctrl-C ends the run once the files being converted are done; a second Ctrl-C\n"
         "ends it at once. Either way no temporary file is left, and no worker outlives\n"

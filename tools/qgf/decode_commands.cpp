@@ -1,6 +1,5 @@
 #include "tools/qgf/decode_commands.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,7 +13,6 @@
 #include "port/console_messages.h"
 #include "port/file_system.h"
 #include "surface/surface.h"
-#include "tools/qgf/leftovers.h"
 #include "tools/qgf/standard_streams.h"
 
 namespace {
@@ -43,36 +41,6 @@ void Release(InputPath& input) {
 
 bool Load(const InputPath& input) {
     return LoadGraphic(nullptr, &Surface, input.path.c_str(), 1) == 1;
-}
-
-// Standard output takes the file through a temporary one, since the writer replaces its
-// target by renaming and standard output cannot be renamed over. The temporary file is a
-// name of this process's own (made with O_EXCL), which the writer then replaces.
-bool SaveToStandardOutput() {
-    std::string name = StreamCopyPattern("output");
-    const int placeholder = mkostemp(name.data(), O_CLOEXEC);
-    if (placeholder < 0) {
-        OpenWriteFailedBox(nullptr, name.c_str());
-        return false;
-    }
-    close(placeholder);
-    // Should the process die while the writer reports a failure, this empty file still has
-    // its name; the pid in it lets whoever outlives the process remove it.
-    if (SaveBmp(nullptr, name.c_str(), &Surface) != 1) {
-        unlink(name.c_str());
-        return false;
-    }
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    // Nameless from here on, so that nothing is left whatever happens while it is copied or
-    // while a failure is reported.
-    unlink(name.c_str());
-    if (fd < 0) {
-        OpenReadFailedBox(nullptr, name.c_str());
-        return false;
-    }
-    const bool ok = CopyToStandardOutput(fd);
-    close(fd);
-    return ok;
 }
 
 std::string Field(uint32_t value) {
@@ -148,7 +116,7 @@ bool ConvertToBmp(const Job& job) {
         return false;
     }
     if (job.output == kStandardStream) {
-        return SaveToStandardOutput();
+        return SaveSurfaceToStandardOutput();
     }
     return SaveBmp(nullptr, job.output.c_str(), &Surface) == 1;
 }

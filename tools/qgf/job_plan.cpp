@@ -1,29 +1,15 @@
 #include "tools/qgf/job_plan.h"
 
-#include <limits.h>
-#include <sys/stat.h>
-
-#include <filesystem>
 #include <map>
 #include <set>
 #include <tuple>
 #include <utility>
 
 #include "queue/path_split.h"
+#include "tools/qgf/output_identity.h"
 #include "tools/qgf/output_landing.h"
 
 namespace {
-
-using FileIdentity = std::pair<dev_t, ino_t>;
-
-bool Identify(const std::string& path, FileIdentity& identity) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        return false;
-    }
-    identity = {info.st_dev, info.st_ino};
-    return true;
-}
 
 // What makes two outputs one file: the folder they land in, known by its identity, and the
 // name in it, so that a folder reached through a link, "..", or a second mount of itself
@@ -43,28 +29,10 @@ struct OutputKey {
 OutputKey KeyOf(const std::string& output) {
     const OutputLanding landing = LandingOf(output);
     OutputKey key;
-    key.folderKnown = Identify(landing.folder, key.folder);
-    key.text = key.folderKnown ? landing.name
-                               : std::filesystem::path(landing.folder + "/" + landing.name)
-                                     .lexically_normal()
-                                     .string();
+    key.folderKnown = IdentifyFile(landing.folder, key.folder);
+    key.text =
+        key.folderKnown ? ComparedName(landing.name) : NormalisedPath(landing.folder, landing.name);
     return key;
-}
-
-// Why an output path cannot be used whole, or empty. The system refuses a path of PATH_MAX
-// bytes or more and a name longer than NAME_MAX: refusing them here says so for what they
-// are, before anything is read or written.
-std::string LengthRefusal(const std::string& output) {
-    if (output.size() >= PATH_MAX) {
-        return "output path too long [" + output + "]";
-    }
-    const size_t slash = output.rfind('/');
-    const size_t nameLength =
-        slash == std::string::npos ? output.size() : output.size() - slash - 1;
-    if (nameLength > NAME_MAX) {
-        return "output name too long [" + output + "]";
-    }
-    return std::string();
 }
 
 }  // namespace
@@ -77,10 +45,7 @@ std::string OutputPath(const std::string& input, const std::string& outputDirect
     }
     std::string directory = std::string(parts.drive) + parts.directory;
     if (!outputDirectory.empty()) {
-        directory = outputDirectory;
-        if (directory.back() != '/') {
-            directory += '/';
-        }
+        directory = WithFolderSeparator(outputDirectory);
     }
     return directory + parts.baseName + extension;
 }
@@ -90,7 +55,7 @@ std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::stri
     std::set<FileIdentity> inputs;
     for (const std::string& file : files) {
         FileIdentity identity;
-        if (file != kStandardStream && Identify(file, identity)) {
+        if (file != kStandardStream && IdentifyFile(file, identity)) {
             inputs.insert(identity);
         }
     }
@@ -113,14 +78,14 @@ std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::stri
             jobs.push_back(job);
             continue;
         }
-        job.refusal = LengthRefusal(job.output);
+        job.refusal = OutputLengthRefusal(job.output);
         if (!job.refusal.empty()) {
             jobs.push_back(job);
             continue;
         }
         FileIdentity identity;
         const auto [earlier, first] = writers.emplace(KeyOf(job.output), file);
-        if (Identify(job.output, identity) && inputs.count(identity) != 0) {
+        if (IdentifyFile(job.output, identity) && inputs.count(identity) != 0) {
             job.refusal = "output [" + job.output + "] would replace an input file";
         } else if (!first) {
             job.refusal =

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +15,7 @@
 #include "tools/qgf/job_plan.h"
 #include "tools/qgf/output_folder.h"
 #include "tools/qgf/progress_line.h"
+#include "tools/qgf/system.h"
 #include "tools/qgf/worker_pool.h"
 
 namespace {
@@ -60,7 +60,11 @@ CommandRun RunOf(Command command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    IgnoreFileSizeSignal();
+    int workerStatus = 0;
+    if (RunAsWorker(argc, argv, workerStatus)) {
+        return workerStatus;
+    }
+    PrepareProcess();
     const int processors = AvailableProcessors();
     CommandLine line;
     std::string error;
@@ -87,13 +91,11 @@ int main(int argc, char** argv) {
     progress.label = std::string("qgf ") + CommandName(line.command);
     progress.total = jobs.size();
     // info writes its lines to standard output: on the same terminal they are the progress.
-    progress.enabled = jobs.size() > 1 && isatty(STDERR_FILENO) != 0 &&
-                       !(line.command == Command::Info && isatty(STDOUT_FILENO) != 0);
+    progress.enabled = jobs.size() > 1 && IsTerminal(STDERR_FILENO) &&
+                       !(line.command == Command::Info && IsTerminal(STDOUT_FILENO));
     const BatchOutcome outcome = RunBatch(jobs, run.convert, line.workers, progress);
     if (outcome.stopSignal != 0) {
-        // Ended as the interruption asked, so that a calling script stops too.
-        std::signal(outcome.stopSignal, SIG_DFL);
-        std::raise(outcome.stopSignal);
+        EndAsInterrupted(outcome.stopSignal);
     }
     return outcome.failed == 0 ? 0 : kExitFailed;
 }

@@ -5,14 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-bool IsFolder(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
+#include "tools/qgf/system.h"
 
 bool MakeOutputFolder(const std::string& folder, std::string& error) {
     // Each folder on the way, from the top; one that is already there is taken as it is.

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "errors/error_box.h"
+#include "files/save_bmp.h"
 #include "port/file_system.h"
+#include "surface/surface.h"
 #include "text/bounded_text.h"
 #include "tools/qgf/leftovers.h"
 #include "tools/qgf/stop_request.h"
@@ -92,4 +94,33 @@ bool StandardOutputTakesData() {
 
 bool CopyToStandardOutput(int fd) {
     return CopyStream(fd, STDOUT_FILENO, kStandardOutputName);
+}
+
+// The temporary file is a name of this process's own (made with O_EXCL), which the writer
+// then replaces.
+bool SaveSurfaceToStandardOutput() {
+    std::string name = StreamCopyPattern("output");
+    const int placeholder = mkostemp(name.data(), O_CLOEXEC);
+    if (placeholder < 0) {
+        OpenWriteFailedBox(nullptr, name.c_str());
+        return false;
+    }
+    close(placeholder);
+    // Should the process die while the writer reports a failure, this empty file still has
+    // its name; the pid in it lets whoever outlives the process remove it.
+    if (SaveBmp(nullptr, name.c_str(), &Surface) != 1) {
+        unlink(name.c_str());
+        return false;
+    }
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Nameless from here on, so that nothing is left whatever happens while it is copied or
+    // while a failure is reported.
+    unlink(name.c_str());
+    if (fd < 0) {
+        OpenReadFailedBox(nullptr, name.c_str());
+        return false;
+    }
+    const bool ok = CopyToStandardOutput(fd);
+    close(fd);
+    return ok;
 }

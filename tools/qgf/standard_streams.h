@@ -27,3 +27,7 @@ bool StandardOutputTakesData();
 
 // Copies the file open as `fd`, from where it stands, to standard output.
 bool CopyToStandardOutput(int fd);
+
+// Writes the surface as a BMP to standard output, through a temporary file, since the
+// writer replaces its target by renaming and standard output cannot be renamed over.
+bool SaveSurfaceToStandardOutput();

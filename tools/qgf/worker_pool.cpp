@@ -18,18 +18,13 @@
 #include <new>
 #include <string>
 
-#include "errors/error_box.h"
-#include "platform/console/visible_text.h"
-#include "port/console_messages.h"
 #include "surface/surface.h"
-#include "text/bounded_text.h"
+#include "tools/qgf/batch_report.h"
 #include "tools/qgf/leftovers.h"
 #include "tools/qgf/stop_request.h"
 #include "tools/qgf/worker_life.h"
 
 namespace {
-
-enum JobState : uint8_t { Waiting, Claimed, Succeeded, Failed };
 
 // Shared by all the processes of a run, in memory that each of them maps: the next job
 // to hand out, the counts, and for each job its state and the worker that claimed it.
@@ -58,16 +53,6 @@ Board* MakeBoard(size_t jobs) {
         new (&board->claimers[i]) std::atomic<uint16_t>(0);
     }
     return board;
-}
-
-bool RunJob(const Job& job, Conversion convert) {
-    SetMessageSubject(DisplayName(job).c_str());
-    if (!job.refusal.empty()) {
-        CopyText(MessageText, sizeof MessageText, job.refusal.c_str());
-        ErrorBox(nullptr, ErrGeneral, MessageText);
-        return false;
-    }
-    return convert(job);
 }
 
 [[noreturn]] void RunWorker(const std::vector<Job>& jobs, Conversion convert, Board* board,
@@ -133,21 +118,6 @@ bool StartWorker(Worker& worker, std::vector<Worker>& started, const std::vector
     worker.pid = pid;
     worker.messages = ends[0];
     return true;
-}
-
-// Passes on the worker's complete lines; at the end of its stream, the rest as well.
-void PassLines(Worker& worker, const char* data, size_t size, bool ended, ProgressLine& progress) {
-    worker.partialLine.append(data, size);
-    size_t start = 0;
-    for (size_t end; (end = worker.partialLine.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        WriteMessageLine(progress, worker.partialLine.substr(start, end + 1 - start));
-    }
-    worker.partialLine.erase(0, start);
-    if (ended && !worker.partialLine.empty()) {
-        WriteMessageLine(progress, worker.partialLine + "\n");
-        worker.partialLine.clear();
-    }
 }
 
 // Collects the status of a worker whose messages have ended. One that did not end as it
@@ -224,7 +194,8 @@ void Supervise(std::vector<Worker>& workers, const std::vector<Job>& jobs, Board
                 continue;
             }
             const bool ended = got <= 0;
-            PassLines(worker, buffer, got > 0 ? static_cast<size_t>(got) : 0, ended, progress);
+            PassLines(worker.partialLine, buffer, got > 0 ? static_cast<size_t>(got) : 0, ended,
+                      progress);
             if (ended) {
                 close(worker.messages);
                 worker.messages = -1;
@@ -299,32 +270,10 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     if (brokenPipe && outcome.stopSignal == 0) {
         outcome.stopSignal = SIGPIPE;
     }
-    size_t notConverted = 0;
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        const uint8_t state = board->states[i];
-        if (state == Succeeded) {
-            continue;
-        }
-        ++outcome.failed;
-        if (state == Failed) {
-            continue;
-        }
-        if (outcome.stopSignal != 0) {
-            ++notConverted;
-        } else {
-            // Its worker died before it could say why; nothing else will.
-            const std::string why =
-                state == Claimed ? "its worker " + Abnormal(workers[board->claimers[i]].status)
-                                 : "no worker was left to convert it";
-            WriteMessageLine(progress, VisibleText(DisplayName(jobs[i])) +
-                                           ": qgf: not converted: " + why + "\n");
-        }
-    }
-    ClearProgress(progress);
-    if (notConverted != 0 && outcome.stopSignal != SIGPIPE) {
-        WriteMessageLine(progress, "qgf: interrupted: " + std::to_string(notConverted) + " of " +
-                                       std::to_string(jobs.size()) + " files not converted\n");
-    }
+    ReportUnfinished(
+        jobs, [board](size_t i) { return board->states[i].load(); },
+        [&](size_t i) { return Abnormal(workers[board->claimers[i]].status); }, outcome.stopSignal,
+        SIGPIPE, outcome.failed, progress);
     munmap(board, board->size);
     // Held-back interruptions come now, and are only counted.
     sigprocmask(SIG_SETMASK, &runMask, nullptr);

@@ -1,0 +1,25 @@
+# aq_program_info(TARGET FILE NAME DESCRIPTION TYPE [MANIFEST]): the version information of
+# a Windows program or DLL (Properties, the task manager) and, for a program (MANIFEST), its
+# application manifest, from packaging/windows/. TYPE is VFT_APP or VFT_DLL.
+function(aq_program_info target file name description type)
+    cmake_parse_arguments(PARSE_ARGV 5 AQ "MANIFEST" "" "")
+    set(AQ_PROGRAM_FILE ${file})
+    set(AQ_PROGRAM_NAME ${name})
+    set(AQ_PROGRAM_DESCRIPTION ${description})
+    set(AQ_FILE_TYPE ${type})
+    set(AQ_VERSION_QUAD ${PROJECT_VERSION}.0)
+    string(REPLACE "." "," AQ_VERSION_COMMAS ${AQ_VERSION_QUAD})
+    set(info ${PROJECT_BINARY_DIR}/program-info/${target})
+    set(manifest ${info}/${file}.manifest)
+    # No manifest for a DLL: the program that loads it has its own.
+    set(AQ_MANIFEST_LINE "")
+    if(AQ_MANIFEST)
+        configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.manifest.in ${manifest} @ONLY)
+        set(AQ_MANIFEST_LINE "1 24 \"${manifest}\"")
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in ${info}/${target}.rc @ONLY)
+    if(AQ_MANIFEST)
+        set_source_files_properties(${info}/${target}.rc PROPERTIES OBJECT_DEPENDS ${manifest})
+    endif()
+    target_sources(${target} PRIVATE ${info}/${target}.rc)
+endfunction()

@@ -1,0 +1,30 @@
+// What qgf asks of the system it runs on beside the file-system seam: terminals, folders,
+// how a process ends when interrupted, and the workers' own way in. One implementation a
+// system (system_posix.cpp; windows/system_windows.cpp), chosen by the build.
+#pragma once
+
+#include <string>
+
+// Set-up of the process before anything else: what the system delivers by default that
+// would end it before the writer can report (a file size limit), or what its console does.
+void PrepareProcess();
+
+// true when the descriptor is a terminal (a console on Windows).
+bool IsTerminal(int fd);
+
+// true when `path` names a folder; PathExists: when it names anything.
+bool IsFolder(const std::string& path);
+bool PathExists(const std::string& path);
+
+// Ends the process as a program that the interruption `stopSignal` ended, so that a calling
+// script stops too.
+[[noreturn]] void EndAsInterrupted(int stopSignal);
+
+// true when this process was started as a worker of another qgf: it has then done its share
+// of that run, and `status` is its exit status. false for a process that a user started.
+bool RunAsWorker(int argc, char** argv, int& status);
+
+// The help's sentences about what differs between systems, each beginning with a space
+// and ending with a line break: the limits of output paths, and how names are shown.
+const char* PathLimitsText();
+const char* ShownNamesText();
