@@ -148,5 +148,13 @@ format:
 format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+# The Debian packages (packaging/build-deb.sh): the build dependencies of debian/control,
+# dpkg-buildpackage in a copy of the tree, lintian on the .changes; the packages land in
+# $(DEB_BUILD)/.
+DEB_BUILD ?= build-deb
+.PHONY: deb
+deb:
+	JOBS=$(JOBS) packaging/build-deb.sh $(DEB_BUILD)
+
 clean:
 	rm -rf build build-*

@@ -31,6 +31,10 @@ packages=(
     # libpng with its SSE2 filters, built from Debian's source package
     # (scripts/build-libpng.sh, AQ_PNG_SIMD): apt-get source and its unpacking.
     dpkg-dev xz-utils
+    # Shipping on Linux: the viewer's Wayland platform, the check of the software centres'
+    # metainfo, the Wayland smoke test under weston, the thumbnailer run as GNOME's
+    # sandbox runs it, and xdg-mime's view of the file type.
+    qt6-wayland appstream weston bubblewrap xdg-utils libfile-mimeinfo-perl
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
