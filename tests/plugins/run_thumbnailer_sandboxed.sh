@@ -8,17 +8,30 @@
 # and no other process; the working folder /. The entry's Exec line is filled in as the
 # factory fills it (%s the size, %u the input's URI, %i its path, %o the output).
 #
-# usage: run_thumbnailer_sandboxed.sh ENTRY INPUT OUTPUT.png SIZE [USR_LAYER [PRELOAD]]
-# USR_LAYER, a folder laid over the system's /usr (an install into /usr that is not on
-# the system, with the caches its triggers wrote), stands for what a package installs.
-# PRELOAD (LD_PRELOAD=...) is the sanitizer runtime a sanitizer build's module needs.
+# usage: run_thumbnailer_sandboxed.sh [--usr-layer DIR | --system ROOT] [--preload PRELOAD]
+#            ENTRY INPUT OUTPUT.png SIZE
+# --usr-layer DIR: DIR laid over the system's /usr stands for what a package installs (an
+#   install into /usr that is not on the system, with the caches its triggers wrote).
+# --system ROOT: the system in ROOT (a chroot where the packages are installed) is the
+#   one whose folders the sandbox sees, in place of this machine's.
+# --preload PRELOAD (LD_PRELOAD=...): the sanitizer runtime a sanitizer build's module needs.
 set -euo pipefail
+layer=""
+system=""
+preload=""
+while [ "$#" -gt 4 ]; do
+    case "$1" in
+    --usr-layer) layer=$2 ;;
+    --system) system=$2 ;;
+    --preload) preload=$2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+    shift 2
+done
 entry=$1
 input=$2
 output=$3
 size=$4
-layer=${5:-}
-preload=${6:-}
 
 exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n1)
 [ -n "$exec_line" ] || { echo "no Exec line in $entry" >&2; exit 2; }
@@ -40,14 +53,14 @@ sandbox=(bwrap)
 if [ -n "$layer" ]; then
     sandbox+=(--overlay-src /usr --overlay-src "$layer" --ro-overlay /usr)
 else
-    sandbox+=(--ro-bind /usr /usr)
+    sandbox+=(--ro-bind "$system/usr" /usr)
 fi
-sandbox+=(--ro-bind-try /etc/ld.so.cache /etc/ld.so.cache)
+sandbox+=(--ro-bind-try "$system/etc/ld.so.cache" /etc/ld.so.cache)
 for dir in bin lib32 lib64 lib sbin; do
-    if [ -L "/$dir" ]; then
-        sandbox+=(--symlink "$(readlink "/$dir")" "/$dir")
-    elif [ -d "/$dir" ]; then
-        sandbox+=(--ro-bind "/$dir" "/$dir")
+    if [ -L "$system/$dir" ]; then
+        sandbox+=(--symlink "$(readlink "$system/$dir")" "/$dir")
+    elif [ -d "$system/$dir" ]; then
+        sandbox+=(--ro-bind "$system/$dir" "/$dir")
     fi
 done
 sandbox+=(--proc /proc --dev /dev --chdir / --setenv GIO_USE_VFS local --unshare-all

@@ -51,8 +51,8 @@ grep -q 'GDK_PIXBUF_MODULE_FILE' "$entry" && fail "the entry of an install into 
 
 "$write_blocks" "$work/blocks.qgf" 400 300 || fail "cannot write the test image"
 "$qgf" bmp -o "$work" "$work/blocks.qgf" > /dev/null || fail "qgf bmp failed"
-bash "$tests/plugins/run_thumbnailer_sandboxed.sh" "$entry" "$work/blocks.qgf" \
-    "$work/thumbnail.png" 128 "$layer" "$preload" > "$work/sandbox.log" 2>&1 || {
+bash "$tests/plugins/run_thumbnailer_sandboxed.sh" --usr-layer "$layer" --preload "$preload" \
+    "$entry" "$work/blocks.qgf" "$work/thumbnail.png" 128 > "$work/sandbox.log" 2>&1 || {
     cat "$work/sandbox.log"
     fail "the sandboxed thumbnailer made no thumbnail"
 }
@@ -65,8 +65,9 @@ cmake --install "$build" --prefix "$work/prefix" > "$work/install-prefix.log" 2>
     cat "$work/install-prefix.log"
     fail "cmake --install into a prefix failed"
 }
-if bash "$tests/plugins/run_thumbnailer_sandboxed.sh" "$work/prefix/share/thumbnailers/qgf.thumbnailer" \
-    "$work/blocks.qgf" "$work/prefix-thumbnail.png" 128 "" "$preload" > "$work/prefix.log" 2>&1; then
+if bash "$tests/plugins/run_thumbnailer_sandboxed.sh" --preload "$preload" \
+    "$work/prefix/share/thumbnailers/qgf.thumbnailer" "$work/blocks.qgf" \
+    "$work/prefix-thumbnail.png" 128 > "$work/prefix.log" 2>&1; then
     fail "the entry of a prefix outside /usr made a thumbnail inside the sandbox"
 fi
 echo "ok: the entry of an install outside /usr makes no thumbnail in the sandbox, as on GNOME"
