@@ -35,6 +35,8 @@ packages=(
     # metainfo, the Wayland smoke test under weston, the thumbnailer run as GNOME's
     # sandbox runs it, and xdg-mime's view of the file type.
     qt6-wayland appstream weston bubblewrap xdg-utils libfile-mimeinfo-perl
+    # The Wayland smoke test's seat: a weston module built against libweston.
+    libweston-10-dev
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
