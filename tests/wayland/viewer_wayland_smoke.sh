@@ -66,6 +66,10 @@ wait_for() {
 
 # --- A compositor of our own, with the tests' seat, on a socket in a runtime folder of ours.
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" LC_ALL=C.UTF-8
+# For the sanitizer build: what leaks inside the system's libraries is not the viewer's,
+# which only the slow unwinder finds through the system's libraries.
+export LSAN_OPTIONS="suppressions=$here/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$work/pics" "$work/reference"
 chmod 700 "$XDG_RUNTIME_DIR"
 input="$work/input"
