@@ -22,11 +22,14 @@ jobs=${JOBS:-$(nproc)}
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
+# dpkg runs programs of the sbin folders (ldconfig), which a user's PATH may not name.
+export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 wait_seconds=${AQ_APT_LOCK_WAIT:-600}
 apt_get=("${as_root[@]}" apt-get -q -o "DPkg::Lock::Timeout=$wait_seconds")
 
-# The tools of a package build, then the build dependencies that debian/control names.
-"$root/scripts/install-deps.sh" dpkg-dev debhelper lintian
+# The tools of a package build, then the build dependencies that debian/control names:
+# nothing else, so that a fresh Debian 12 shows that debian/control names all it needs.
+"$root/scripts/install-deps.sh" --only dpkg-dev debhelper lintian
 
 version=$(cd "$root" && dpkg-parsechangelog -SVersion)
 source=$(cd "$root" && dpkg-parsechangelog -SSource)

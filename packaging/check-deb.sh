@@ -18,6 +18,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 out=$(cd "${1:?usage: check-deb.sh DEB_DIR}" && pwd)
 suite=bookworm
+# chroot, mount and debootstrap live in the sbin folders, which a user's PATH may not name.
+export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 
 fail() {
     echo "FAIL: $*"
@@ -29,7 +31,7 @@ for deb in "$out"/*.deb; do
     case "$deb" in *-dbgsym_*) ;; *) [ -f "$deb" ] && debs+=("$deb") ;; esac
 done
 [ "${#debs[@]}" -gt 0 ] || fail "no packages in $out: run make deb first"
-"$root/scripts/install-deps.sh" piuparts debootstrap
+"$root/scripts/install-deps.sh" --only piuparts debootstrap g++ pkg-config qt6-base-dev
 
 # The archives of the suite, its updates and its security updates, as this machine's apt
 # sources name them (either of apt's two formats): "URI SUITE" a line.
