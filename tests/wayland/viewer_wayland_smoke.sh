@@ -74,8 +74,12 @@ mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$work/pics" "$work/reference"
 chmod 700 "$XDG_RUNTIME_DIR"
 input="$work/input"
 mkfifo "$input"
+# Keys held as long as a slow program needs to take their serial for a menu's grab, and
+# never repeated (a person's key does not repeat before its release).
+printf '[keyboard]\nrepeat-rate=0\n' > "$work/weston.ini"
 # The output: 1280 x 1024 logical pixels at either scale.
-(cd "$work" && exec env AQ_WESTON_INPUT="$input" weston --backend=headless-backend.so \
+(cd "$work" && exec env AQ_WESTON_INPUT="$input" AQ_WESTON_KEY_HOLD_MS=$((100 * factor)) \
+    weston --config="$work/weston.ini" --backend=headless-backend.so \
     --use-pixman --debug --socket=aq-wayland --idle-time=0 --scale="$scale" \
     --width=$((1280 * scale)) --height=$((1024 * scale)) --modules="$module") \
     > "$work/weston.log" 2>&1 &

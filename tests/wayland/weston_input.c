@@ -5,7 +5,8 @@
  * every event goes through the compositor to the focused client.
  *
  * weston --backend=headless-backend.so --modules=/path/to/aq_weston_input.so
- * with AQ_WESTON_INPUT naming the FIFO. Its lines:
+ * with AQ_WESTON_INPUT naming the FIFO, and AQ_WESTON_KEY_HOLD_MS how long a combination's
+ * keys are held (100 ms unless set; a slower client needs longer). Its lines:
  *   key NAME        press and release a key: a letter, a digit, Return, space, Escape,
  *                   F1-F12, Tab, with modifiers before it (alt+f, ctrl+shift+s)
  *   type TEXT       type the text (letters, digits, / . - _ and spaces)
@@ -59,6 +60,7 @@ struct test_input {
      * wait until then. */
     uint32_t held[8];
     size_t held_count;
+    int hold_ms;  // AQ_WESTON_KEY_HOLD_MS, 100 unless set
 };
 
 static void process_lines(struct test_input* input);
@@ -171,7 +173,7 @@ static void press_combination(struct test_input* input, char* combination) {
     for (size_t i = 0; i < count; ++i)
         input->held[1 + i] = held[count - 1 - i];
     input->held_count = 1 + count;
-    wl_event_source_timer_update(input->timer, 100);
+    wl_event_source_timer_update(input->timer, input->hold_ms);
 }
 
 static int on_release_time(void* data) {
@@ -333,6 +335,8 @@ WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, c
         return -1;
     }
     input->compositor = compositor;
+    const char* hold = getenv("AQ_WESTON_KEY_HOLD_MS");
+    input->hold_ms = hold != NULL && atoi(hold) > 0 ? atoi(hold) : 100;
     weston_seat_init(&input->seat, compositor, "aq-test");
     weston_seat_init_pointer(&input->seat);
     weston_seat_init_keyboard(&input->seat, NULL);
