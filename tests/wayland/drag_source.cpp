@@ -1,6 +1,7 @@
 // The other end of a drop: a window that drags the files named on its command line, as a
 // file manager does, when the left button is pressed on it. Its title is
-// "aq-drag-source"; it ends once the drag has ended, with 0 when the files were taken.
+// "aq-drag-source"; it ends as soon as the drag has ended, with 0 when the files were
+// taken.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -8,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -30,10 +32,9 @@ class DragSource : public QWidget {
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("drag ended: %s\n", action == Qt::CopyAction ? "copied" : "refused");
         std::fflush(stdout);
-        // Once the press that started the drag is handled.
-        const int code = action == Qt::CopyAction ? 0 : 1;
-        QMetaObject::invokeMethod(
-            qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+        // The drag is all this program is for: it ends here, without Qt's tear-down,
+        // which may wait on the compositor after a drag (seen on a busy machine).
+        std::_Exit(action == Qt::CopyAction ? 0 : 1);
     }
 
   private:
