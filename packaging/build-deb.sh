@@ -7,8 +7,8 @@
 # The tree (without its build folders and .git) is copied to OUT_DIR/src/, its build
 # dependencies (debian/control) are installed where they are missing, dpkg-buildpackage
 # builds the binary packages there, and they land in OUT_DIR/ with the .changes file.
-# lintian then checks the .changes: any error or warning fails the build, and its report
-# is kept in OUT_DIR/lintian.txt.
+# lintian then checks the .changes: any error or warning fails the build, and so does a
+# binary without a hardening flag; its report is kept in OUT_DIR/lintian.txt.
 #
 # JOBS sets the build's parallelism (all processors unless set).
 set -euo pipefail
@@ -65,6 +65,12 @@ sed -i '/^running with root privileges/d' "$out/lintian.txt"
 if [ "$status" -ne 0 ]; then
     cat "$out/lintian.txt"
     echo "FAIL: lintian finds errors or warnings in the packages ($out/lintian.txt)"
+    exit 1
+fi
+# Debian's hardening flags reach every binary: lintian tells a missing one only as
+# information (hardening-no-bindnow, hardening-no-fortify-functions), which fails here too.
+if grep -E '^I: .* hardening-' "$out/lintian.txt"; then
+    echo "FAIL: a binary lacks Debian's hardening flags ($out/lintian.txt)"
     exit 1
 fi
 echo "lintian: no error and no warning ($out/lintian.txt)"
