@@ -148,5 +148,19 @@ format:
 format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+# The Debian packages (packaging/build-deb.sh): the build dependencies of debian/control,
+# dpkg-buildpackage in a copy of the tree, lintian on the .changes; the packages land in
+# $(DEB_BUILD)/.
+DEB_BUILD ?= build-deb
+.PHONY: deb deb-check
+deb:
+	JOBS=$(JOBS) packaging/build-deb.sh $(DEB_BUILD)
+
+# The packages in a clean Debian 12 (packaging/check-deb.sh): piuparts installs, removes
+# and purges them; then, installed, qgf converts, the thumbnailer makes QGF thumbnails (also
+# in GNOME's sandbox), a plain Qt program reads QGF and gio knows the type. Needs root.
+deb-check: deb
+	packaging/check-deb.sh $(DEB_BUILD)
+
 clean:
 	rm -rf build build-*

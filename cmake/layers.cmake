@@ -18,9 +18,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(AQ_LAYER_TABLE ${PROJECT_BINARY_DIR}/layers.txt)
 # The Linux build, which every `make test` runs first, checks that every file of the tree has
-# a rule; the Windows build checks the files of what it builds.
+# a rule; the Windows build, and a build of what is installed alone (BUILD_TESTING off, as
+# a package builds), check the files of what they build.
 set(AQ_LAYER_CHECK_SCOPE --whole-tree)
-if(WIN32)
+if(WIN32 OR NOT BUILD_TESTING)
     set(AQ_LAYER_CHECK_SCOPE --built-files)
 endif()
 add_custom_target(aq_layer_check ALL

@@ -1,5 +1,6 @@
 #include "files/qgf_decoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +195,10 @@ QgfStatus DecodeStream(const QgfRequest& request, Decode* decode) {
 }
 
 }  // namespace
+
+bool QgfStartsLikeQgf(const uint8_t* data, size_t size) {
+    return size == 0 || std::memcmp(data, kQgfMagic, std::min(size, sizeof kQgfMagic)) == 0;
+}
 
 QgfStatus QgfReadInfo(const uint8_t* data, size_t size, QgfInfo* info) {
     if (size < sizeof kQgfMagic || std::memcmp(data, kQgfMagic, sizeof kQgfMagic) != 0) {

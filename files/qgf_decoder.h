@@ -85,6 +85,11 @@ struct QgfResult {
     char message[kQgfMessageSize];
 };
 
+// Whether the first `size` bytes of a file, however few, can begin a QGF file: false as soon
+// as they part from "QueltGF", so that a host can refuse what is no QGF file at its first
+// bytes, before it reads the rest.
+bool QgfStartsLikeQgf(const uint8_t* data, size_t size);
+
 // Reads the size and kind that the file claims. Ok, NotQgf, or BadData for a file too short
 // for its IHDR or one whose sizes PNG does not allow. Nothing is allocated.
 QgfStatus QgfReadInfo(const uint8_t* data, size_t size, QgfInfo* info);

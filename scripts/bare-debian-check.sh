@@ -5,11 +5,13 @@
 # empty environment. Needs root, the network and about 6 GB; the first run takes about a
 # quarter of an hour, most of it apt's.
 #
-#   scripts/bare-debian-check.sh DIR [MIRROR]
+#   scripts/bare-debian-check.sh DIR [MIRROR [TARGET]]
 #
 # DIR is made if it does not hold a system yet, and kept afterwards (delete it to start
 # from nothing again). MIRROR is the Debian archive to take the system from; by default the
-# first one this machine's own apt sources name. Exit status: that of `make test` there.
+# first one this machine's own apt sources name. TARGET is the make target to run, `test`
+# unless named (`deb`: the Debian packages, from debian/control's build dependencies
+# alone). Exit status: that of the make there.
 set -euo pipefail
 
 if [ "$#" -lt 1 ] || [ "$1" = -h ] || [ "$1" = --help ]; then
@@ -26,6 +28,7 @@ root=$(realpath -m "$1")
 repository=$(cd "$(dirname "$0")/.." && pwd)
 
 mirror=${2:-}
+target=${3:-test}
 if [ -z "$mirror" ]; then
     # The first archive of the machine's own sources, in either of apt's two formats.
     sources=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.sources \
@@ -76,6 +79,6 @@ in_system() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
 in_system apt-get update
 in_system apt-get install -y --no-install-recommends git make
 status=0
-in_system bash -c 'cd /root/amber-quill-view && env -i PATH=/usr/bin:/bin make test' || status=$?
-echo "make test in the fresh system ended with status $status"
+in_system bash -c "cd /root/amber-quill-view && env -i PATH=/usr/bin:/bin make $target" || status=$?
+echo "make $target in the fresh system ended with status $status"
 exit "$status"

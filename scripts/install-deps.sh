@@ -5,7 +5,15 @@
 # Where another apt or dpkg holds the package system's locks (an unattended upgrade, a
 # second build), it waits for them up to AQ_APT_LOCK_WAIT seconds (600 unless set)
 # before it gives up.
+#
+# Packages named as arguments are installed too; after --only, those alone (a package
+# build's tools, which then install its build dependencies themselves).
 set -euo pipefail
+only=0
+if [ "${1:-}" = --only ]; then
+    only=1
+    shift
+fi
 
 packages=(
     build-essential cmake pkg-config
@@ -31,7 +39,14 @@ packages=(
     # libpng with its SSE2 filters, built from Debian's source package
     # (scripts/build-libpng.sh, AQ_PNG_SIMD): apt-get source and its unpacking.
     dpkg-dev xz-utils
+    # Shipping on Linux: the viewer's Wayland platform, the check of the software centres'
+    # metainfo, the Wayland smoke test under weston, the thumbnailer run as GNOME's
+    # sandbox runs it, and xdg-mime's view of the file type.
+    qt6-wayland appstream weston bubblewrap xdg-utils libfile-mimeinfo-perl
+    # The Wayland smoke test's seat: a weston module built against libweston.
+    libweston-10-dev
 )
+if [ "$only" -eq 1 ]; then packages=(); fi
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
 missing=()
@@ -53,7 +68,7 @@ export DEBIAN_FRONTEND=noninteractive
 # the source the build uses the system's libpng, so a failure here stops nothing.
 source_package=libpng1.6
 source_index_missing=0
-if [ "$(dpkg --print-architecture)" = amd64 ]; then
+if [ "$(dpkg --print-architecture)" = amd64 ] && [ "$only" -eq 0 ]; then
     # shellcheck source=scripts/apt-source-entries.sh
     . "$(dirname "$0")/apt-source-entries.sh"
     suite=$(codename)

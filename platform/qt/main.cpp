@@ -26,21 +26,6 @@ constexpr char kUsage[] =
     "  --version      show the version and exit\n"
     "Qt's own options (such as -platform) are accepted too.\n";
 
-bool HasDisplay(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "-display") == 0) {
-            return true;
-        }
-    }
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,15 +39,15 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    if (!HasDisplay(argc, argv)) {
-        std::fputs("aqview: no display to open the window on (DISPLAY is not set)\n", stderr);
+    // The display server that answers, as Qt's platform: one line and exit code 1 where
+    // none does, rather than Qt's abort.
+    const DisplayChoice display = ChooseDisplay(argc, argv);
+    if (!display.failure.empty()) {
+        std::fprintf(stderr, "%s\n", display.failure.c_str());
         return 1;
     }
-    const std::string display = XDisplayToCheck(argc, argv);
-    if (!display.empty() && !XServerAnswers(display)) {
-        std::fprintf(stderr, "aqview: cannot open the display %s (no X server answers there)\n",
-                     display.c_str());
-        return 1;
+    if (!display.platform.empty()) {
+        setenv("QT_QPA_PLATFORM", display.platform.c_str(), 1);
     }
     IgnoreFileSizeSignal();  // a file size limit then fails the save with its box
     std::unique_ptr<QApplication> app = StartQtApplication(argc, argv);

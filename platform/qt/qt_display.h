@@ -1,13 +1,22 @@
-// Whether the X server that Qt would open its windows on answers. Qt's X platform ends
-// the process (abort) when it cannot connect, before the program could say why.
+// Which of the desktop's display servers the viewer opens its window on, decided before Qt
+// starts: Qt's X and Wayland platforms end the process (abort) when they cannot connect,
+// before the program could say why, and a platform Qt tries in vain first leaves a stray
+// line on standard error.
 #pragma once
 
 #include <string>
 
-// The X display Qt would use: the name after -display among the arguments, else DISPLAY;
-// empty when Qt would not go through X at all (another platform chosen by -platform or
-// QT_QPA_PLATFORM, or a Wayland session whose platform Qt chooses itself).
-std::string XDisplayToCheck(int argc, char** argv);
+struct DisplayChoice {
+    // The Qt platform that answers ("wayland", "xcb"), for QT_QPA_PLATFORM; empty when
+    // another platform (offscreen, vnc...) was named, which Qt checks itself.
+    std::string platform;
+    // When no platform can open the window: the one line that says why.
+    std::string failure;
+};
 
-// Whether an X server answers on the display.
-bool XServerAnswers(const std::string& display);
+// The platforms Qt would try, in its order: those named by -platform or QT_QPA_PLATFORM
+// (a list separated by ';'), else Wayland first on a Wayland session (WAYLAND_DISPLAY, or
+// XDG_SESSION_TYPE=wayland) and then X, else X. The first whose server answers is chosen:
+// for X the display of -display or DISPLAY, for Wayland the compositor's socket of
+// WAYLAND_DISPLAY (wayland-0 unless set), with Qt's Wayland plug-in installed.
+DisplayChoice ChooseDisplay(int argc, char** argv);

@@ -148,6 +148,11 @@ void SetWindowTitle(WindowHandle window, const char* title) {
     // Qt reads "[*]" as the modified-document marker; doubled it stands for itself.
     text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     window->widget->setWindowTitle(text);
+    // Where the window draws its own frame (Wayland without the compositor's decorations),
+    // the title bar shows the new title only once the window presents a frame again.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        window->widget->update(0, 0, 1, 1);
+    }
 }
 
 void DestroyMainWindow(PlatformWindow* window) {

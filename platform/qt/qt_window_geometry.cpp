@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -42,9 +43,16 @@ int MenuBarHeight(const PlatformWindow* window, int logicalWidth) {
     return forWidth > 0 ? forWidth : bar->sizeHint().height();
 }
 
+// Whether the window system tells a window where it is. A Wayland compositor never does:
+// no move event ever comes, and the frame there is the window's own decoration.
+bool PositionsAreTold() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // Notes when the window manager has shown the window where it placed it: exposed, and
 // moved there (a framed window is never where it was asked to be inside the frame) or left
-// without a frame. Then it applies the resize that waited, and ends the wait of showing.
+// without a frame; on Wayland, exposed. Then it applies the resize that waited, and ends
+// the wait of showing.
 class PlacementWatcher : public QObject {
   public:
     PlacementWatcher(PlatformWindow* window, QWindow* native)
@@ -53,7 +61,7 @@ class PlacementWatcher : public QObject {
     }
     void Update() {
         if (window_->placement.placed || !native_->isExposed() ||
-            (!moved_ && !native_->frameMargins().isNull())) {
+            (!moved_ && !native_->frameMargins().isNull() && PositionsAreTold())) {
             return;
         }
         window_->placement.placed = true;

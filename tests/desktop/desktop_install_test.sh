@@ -2,7 +2,7 @@
 # What `cmake --install` gives: the two programs, which run from where they are installed;
 # the viewer's desktop entry (valid, and naming no file type, since the viewer opens no
 # file named on its command line), its icon, and a file type that recognises QGF by its
-# magic and by the name *.qgf; and a manual page for each program, which groff reads
+# magic, whatever the file's name; and a manual page for each program, which groff reads
 # without a warning and which names every command and option of the program's --help.
 #
 # usage: desktop_install_test.sh BUILD_DIR WRITE_TEST_QGF
@@ -84,7 +84,10 @@ echo "ok: the desktop entry validates and names no file type"
 xmllint --noout "$prefix/share/mime/packages/aqview-qgf.xml" || fail "the MIME package is not XML"
 update-mime-database "$prefix/share/mime" || fail "update-mime-database refused the package"
 
-# How a desktop sees files: by name and, where the name says nothing, by content.
+# How a desktop sees files: by what they hold, whatever their names say. A QGF file is
+# image/x-qgf by its magic, also named in capitals or without an extension; a PNG or a
+# text named *.qgf is what it holds. GIO, and xdg-mime both on GNOME (which asks GIO) and
+# elsewhere (File::MimeInfo), read the same database.
 "$write_test_qgf" "$work/photo.qgf" 4 3 || fail "cannot write the test image"
 cp "$work/photo.qgf" "$work/SHOUTED.QGF"
 cp "$work/photo.qgf" "$work/no-extension"
@@ -93,14 +96,32 @@ cp "$work/photo.qgf" "$work/no-extension"
     printf '\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR'
     tail -c +17 "$work/photo.qgf"
 } > "$work/restored.png"
+cp "$work/restored.png" "$work/fake.QGF"
+echo "a text file, not a picture" > "$work/bogus.qgf"
+head -c 200 /dev/zero > "$work/zeros.qgf"
+desktop_env=(env GIO_USE_VFS=local XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_DATA_HOME="$work/none")
 type_of() {
-    GIO_USE_VFS=local XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_DATA_HOME="$work/none" \
-        gio info -a standard::content-type "$1" | awk '/standard::content-type/ {print $2}'
+    local how=$1 file=$2
+    case "$how" in
+    gio) "${desktop_env[@]}" gio info -a standard::content-type "$file" |
+        awk '/standard::content-type/ {print $2}' ;;
+    xdg-mime-gnome) "${desktop_env[@]}" XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "$file" ;;
+    xdg-mime) "${desktop_env[@]}" XDG_CURRENT_DESKTOP=X-Generic xdg-mime query filetype "$file" ;;
+    esac
 }
-for case in "photo.qgf image/x-qgf" "SHOUTED.QGF image/x-qgf" "no-extension image/x-qgf" \
-    "restored.png image/png"; do
-    read -r name expected <<< "$case"
-    got=$(type_of "$work/$name")
-    [ "$got" = "$expected" ] || fail "$name is seen as '$got', not $expected"
+command -v mimetype > /dev/null || fail "mimetype (File::MimeInfo) is missing: xdg-mime would ask file(1)"
+for how in gio xdg-mime-gnome xdg-mime; do
+    for case in "photo.qgf image/x-qgf" "SHOUTED.QGF image/x-qgf" "no-extension image/x-qgf" \
+        "restored.png image/png" "fake.QGF image/png" "bogus.qgf text/plain" \
+        "zeros.qgf application/octet-stream"; do
+        read -r name expected <<< "$case"
+        got=$(type_of "$how" "$work/$name")
+        [ "$got" = "$expected" ] || fail "$how sees $name as '$got', not $expected"
+    done
 done
-echo "ok: QGF files are recognised by name (any case) and by their magic; PNG stays PNG"
+echo "ok: gio and xdg-mime know files by content: QGF by its magic, whatever the name; a PNG or a text named *.qgf is what it holds"
+# The price of content first: a lookup by the name alone cannot tell that a file is QGF.
+fast=$("${desktop_env[@]}" gio info -a standard::fast-content-type "$work/photo.qgf" |
+    awk '/fast-content-type/ {print $2}')
+[ "$fast" = application/octet-stream ] || fail "by its name alone, photo.qgf is '$fast'"
+echo "ok: by its name alone a QGF file is application/octet-stream, until it is read"

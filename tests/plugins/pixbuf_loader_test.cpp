@@ -183,6 +183,53 @@ TEST_P(PixbufHardFiles, EndAsInTheViewer) {
 INSTANTIATE_TEST_SUITE_P(Table, PixbufHardFiles, ::testing::ValuesIn(HardFiles()),
                          [](const auto& info) { return info.param.name; });
 
+// A host that hands the module a file that is no QGF file (by its name, or by naming the
+// format) gets an error at the first byte that parts from the magic, before it has sent
+// the rest of the file.
+struct NotQgf {
+    const char* name;
+    Bytes bytes;
+    size_t firstWrongByte;
+};
+
+std::vector<NotQgf> NotQgfFiles() {
+    Bytes png = EncodePng(PatternImage(PNG_COLOR_TYPE_RGB, 8, 40, 30, false));
+    Bytes text = {'Q', 'u', 'e', 'e', 'n', ' ', 'o', 'f', ' ', 'h', 'e', 'a', 'r', 't', 's'};
+    Bytes nearly = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 40, 30, false));
+    nearly[6] = 'X';
+    return {{"png", png, 0},
+            {"text_beginning_with_Que", text, 3},
+            {"last_magic_byte_wrong", nearly, 6}};
+}
+
+class PixbufNotQgf : public ::testing::TestWithParam<NotQgf> {};
+
+TEST_P(PixbufNotQgf, IsRefusedAtTheFirstByteThatIsNotTheMagic) {
+    const NotQgf& file = GetParam();
+    GError* error = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("qgf", &error);
+    ASSERT_NE(loader, nullptr);
+    size_t refusedAt = file.bytes.size();
+    for (size_t at = 0; at < file.bytes.size(); ++at) {
+        if (!gdk_pixbuf_loader_write(loader, &file.bytes[at], 1, &error)) {
+            refusedAt = at;
+            break;
+        }
+    }
+    EXPECT_EQ(refusedAt, file.firstWrongByte);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->domain, GDK_PIXBUF_ERROR);
+    EXPECT_EQ(error->code, GDK_PIXBUF_ERROR_UNKNOWN_TYPE);
+    EXPECT_NE(std::string(error->message).find("it does not begin with \"QueltGF\""),
+              std::string::npos)
+        << error->message;
+    g_error_free(error);
+    g_object_unref(loader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PixbufNotQgf, ::testing::ValuesIn(NotQgfFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Thumbnailers and image widgets ask for a size: the module tells the size as soon as the
 // header holds it, so a host that wants only the size reads no further, and one that wants
 // another size gets the picture scaled by gdk-pixbuf.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
@@ -108,11 +110,29 @@ INSTANTIATE_TEST_SUITE_P(Table, QtKinds, ::testing::ValuesIn(EveryKind()),
 
 class QtHardFiles : public ::testing::TestWithParam<HardFile> {};
 
+bool BeginsWithMagic(const Bytes& bytes) {
+    static const char kMagic[] = "QueltGF";
+    return bytes.size() >= 7 && std::equal(kMagic, kMagic + 7, bytes.begin());
+}
+
 TEST_P(QtHardFiles, EndAsInTheViewer) {
     const Bytes& bytes = GetParam().bytes;
     const ViewerPicture viewer = LoadWithViewer(bytes);
     warnings.clear();
     const ReadImage read = Read(bytes, "qgf");
+    if (!BeginsWithMagic(bytes)) {
+        // Content first: the plugin refuses it at once and says so, and Qt reads it as
+        // what its content is, if anything (a PNG file as the PNG it is).
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].endsWith(QStringLiteral("it does not begin with \"QueltGF\"")))
+            << warnings[0].toStdString();
+        const ReadImage byContent = Read(bytes, nullptr);
+        EXPECT_EQ(read.image, byContent.image);
+        if (read.image.isNull()) {
+            EXPECT_EQ(read.error, QImageReader::UnsupportedFormatError);
+        }
+        return;
+    }
     ExpectAsViewer(read, viewer, "as qgf");
     // A failed read says why, once, in the plugin's logging category.
     if (viewer.shown) {
@@ -127,6 +147,43 @@ TEST_P(QtHardFiles, EndAsInTheViewer) {
 
 INSTANTIATE_TEST_SUITE_P(Table, QtHardFiles, ::testing::ValuesIn(HardFiles()),
                          [](const auto& info) { return info.param.name; });
+
+// A file named *.qgf is read by what it holds: a PNG as the PNG it is, QGF as QGF, text as
+// nothing, each the plugin has refused at once with a warning.
+TEST(QtContentFirst, AFileNamedQgfIsReadAsWhatItHolds) {
+    TempDir dir;
+    const PngImage image = PatternImage(PNG_COLOR_TYPE_RGB, 8, 12, 7, false);
+    const Bytes png = EncodePng(image);
+    const std::string fake = dir.File("fake.QGF");
+    WriteBytes(fake, png);
+    const std::string text = dir.File("bogus.qgf");
+    WriteBytes(text, Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', '\n'});
+    const std::string real = dir.File("real.qgf");
+    WriteBytes(real, EncodeQgf(image));
+
+    warnings.clear();
+    QImageReader fakeReader(QString::fromStdString(fake));
+    EXPECT_EQ(fakeReader.format(), QByteArray("png"));
+    const QImage fromFake = fakeReader.read();
+    ASSERT_FALSE(fromFake.isNull()) << fakeReader.errorString().toStdString();
+    EXPECT_EQ(fromFake.size(), QSize(12, 7));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QString::fromStdString(fake) + ": "))
+        << warnings[0].toStdString();
+
+    warnings.clear();
+    QImageReader textReader(QString::fromStdString(text));
+    EXPECT_TRUE(textReader.read().isNull());
+    EXPECT_EQ(textReader.error(), QImageReader::UnsupportedFormatError);
+    EXPECT_EQ(warnings.size(), 1);
+
+    warnings.clear();
+    QImageReader realReader(QString::fromStdString(real));
+    EXPECT_EQ(realReader.format(), QByteArray("qgf"));
+    const QImage fromReal = realReader.read();
+    EXPECT_EQ(fromReal.size(), QSize(12, 7));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('|').toStdString();
+}
 
 // Hosts that make thumbnails ask for a scaled picture: Qt scales the whole one.
 TEST(QtSizes, AScaledReadIsTheWholePictureScaled) {

@@ -1,8 +1,10 @@
 // The gdk-pixbuf loader module for QGF: with it every program that opens images through
 // gdk-pixbuf (GTK's image widgets and file chooser previews, image viewers, the
 // gdk-pixbuf-thumbnailer behind file managers' thumbnails) reads QGF files, and shows the
-// picture the viewer shows. gdk-pixbuf picks the module by the "QueltGF" magic, by the
-// name *.qgf or by the type image/x-qgf.
+// picture the viewer shows. gdk-pixbuf picks the module by the type image/x-qgf, which
+// the desktop's file types give a file that begins with the "QueltGF" magic; a host that
+// hands it anything else (by the format's name) gets an error at the first byte that is
+// not the magic.
 //
 // The bytes are gathered as they come and decoded once they are all there; the module's
 // only state is that of one load, so it declares itself thread-safe.
@@ -62,7 +64,10 @@ GdkPixbuf* DecodeToPixbuf(const uint8_t* data, size_t size, GError** error) {
     return pixbuf;
 }
 
-// Whole-file loading, as gdk_pixbuf_new_from_file does it.
+constexpr char kNotQgf[] = "it does not begin with \"QueltGF\"";
+
+// Whole-file loading, as gdk_pixbuf_new_from_file does it. A file that is no QGF file is
+// refused at its first bytes, without reading the rest.
 GdkPixbuf* LoadFile(FILE* file, GError** error) {
     GByteArray* bytes = g_byte_array_new();
     guint8 buffer[64 * 1024];
@@ -74,6 +79,11 @@ GdkPixbuf* LoadFile(FILE* file, GError** error) {
             return nullptr;
         }
         g_byte_array_append(bytes, buffer, static_cast<guint>(got));
+        if (!QgfStartsLikeQgf(bytes->data, bytes->len)) {
+            g_byte_array_unref(bytes);
+            SetError(error, QgfStatus::NotQgf, kNotQgf);
+            return nullptr;
+        }
     }
     GdkPixbuf* pixbuf = nullptr;
     if (std::ferror(file) != 0) {
@@ -118,8 +128,7 @@ bool TellSize(Load* load, GError** error) {
     const QgfStatus status = QgfReadInfo(load->bytes->data, load->bytes->len, &info);
     if (status != QgfStatus::Ok) {
         SetError(error, status,
-                 status == QgfStatus::NotQgf ? "it does not begin with \"QueltGF\""
-                                             : "its header holds no size PNG allows");
+                 status == QgfStatus::NotQgf ? kNotQgf : "its header holds no size PNG allows");
         return false;
     }
     load->sizeTold = true;
@@ -147,6 +156,12 @@ gboolean LoadIncrement(gpointer context, const guchar* buffer, guint size, GErro
         return FALSE;
     }
     g_byte_array_append(load->bytes, buffer, size);
+    // What is no QGF file is refused at its first bytes, whatever else is still to come.
+    if (!QgfStartsLikeQgf(load->bytes->data, load->bytes->len)) {
+        SetError(error, QgfStatus::NotQgf, kNotQgf);
+        load->failed = true;
+        return FALSE;
+    }
     if (!load->sizeTold && !TellSize(load, error)) {
         load->failed = true;
         return FALSE;
@@ -202,7 +217,7 @@ G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
     info->mime_types = const_cast<char**>(mimeTypes);
     info->extensions = const_cast<char**>(extensions);
     info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
-    info->license = nullptr;
+    info->license = const_cast<char*>("MIT");
 }
 
 }  // extern "C"

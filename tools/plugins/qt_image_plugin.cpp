@@ -115,12 +115,22 @@ QVariant QgfImageHandler::option(ImageOption option) const {
     return QSize(static_cast<int>(info.width), static_cast<int>(info.height));
 }
 
+// Content first: a file that the name "qgf" (its suffix, or the format a program names)
+// gives to this plugin but that does not begin with the magic is refused at once, with
+// one warning, and Qt goes on to find its format by its content (a PNG named photo.qgf
+// reads as the PNG it is). Without a device to look at, "qgf" is a format Qt can read.
 QImageIOPlugin::Capabilities QgfImagePlugin::capabilities(QIODevice* device,
                                                           const QByteArray& format) const {
+    const bool readable = device != nullptr && device->isReadable();
     if (format == "qgf") {
+        if (readable && !QgfImageHandler::CanRead(device)) {
+            qCWarning(qgfImages, "%s: %s: it does not begin with \"QueltGF\"",
+                      qUtf8Printable(DeviceName(device)), QgfStatusText(QgfStatus::NotQgf));
+            return {};
+        }
         return CanRead;
     }
-    if (!format.isEmpty() || device == nullptr || !device->isReadable()) {
+    if (!format.isEmpty() || !readable) {
         return {};
     }
     return QgfImageHandler::CanRead(device) ? Capabilities(CanRead) : Capabilities();

@@ -1,7 +1,8 @@
 // The Qt image-format plugin for QGF: with it every Qt program that reads images through
 // QImageReader (image viewers, thumbnailers, any QImage("photo.qgf")) reads QGF files,
-// and shows the picture the viewer shows. Qt picks it by the format name "qgf", by the
-// name *.qgf, or by the "QueltGF" magic when the name says nothing.
+// and shows the picture the viewer shows. Qt picks it for what begins with the "QueltGF"
+// magic; a file that only its name (or a format a program names) calls qgf is refused at
+// once, with a warning, and read as what its content is.
 #pragma once
 
 #include <QImageIOHandler>
