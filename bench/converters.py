@@ -20,8 +20,8 @@ from table import Row, verdict
 
 PEER_TARGET = 0.6
 PEER_TARGET_IMAGES = ("photo", "large")  # the photos; the other images' rows show no target
-# qgf leaves the Adler-32 of the image data unchecked: against the inflate that does the
-# same, on the large photo.
+# qgf checks the Adler-32 of the image data, as a decoder does by default: against the
+# inflate that does the same, on the large photo.
 FLOOR_TARGET = 1.4
 FLOOR_TARGET_IMAGES = ("large",)
 
@@ -162,10 +162,10 @@ def floor_rows(results):
     for result in results:
         if result.replacing:
             continue
-        for name, what in (("inflate", "Adler-32 checked"),
-                           ("inflate-unchecked", "Adler-32 not computed, as in qgf")):
+        for name, what in (("inflate", "Adler-32 checked, as in qgf"),
+                           ("inflate-unchecked", "Adler-32 not computed")):
             ratio = result.ratio(name)
-            target = name == "inflate-unchecked" and result.image.name in FLOOR_TARGET_IMAGES
+            target = name == "inflate" and result.image.name in FLOOR_TARGET_IMAGES
             rows.append(Row("qgf bmp, new file / inflate alone, %s" % what,
                             result.image.description,
                             "%.1f ms / %.1f ms (inflating %.1f ms)" % (

@@ -14,15 +14,10 @@ void SkipUnusedChunks(png_structp decoder) {
                                 sizeof kUnusedChunks / 5);
 }
 
-void SkipImageDataChecksum(png_structp decoder) {
-    png_set_option(decoder, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-}
-
 StreamHeader StartReading(png_structp decoder, png_infop info, void* source, png_rw_ptr read) {
     png_set_read_fn(decoder, source, read);
     png_set_sig_bytes(decoder, 0);
     SkipUnusedChunks(decoder);
-    SkipImageDataChecksum(decoder);
     png_read_info(decoder, info);
     StreamHeader header;
     png_get_IHDR(decoder, info, &header.width, &header.height, &header.bitDepth, &header.colorType,

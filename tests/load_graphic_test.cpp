@@ -84,13 +84,24 @@ Bytes IhdrCrcBroken() {
     return qgf;
 }
 
-// The last byte of the image data, the end of its Adler-32 checksum, flipped: the
-// decoder leaves the checksum unchecked and finds the fault by the chunk's CRC-32.
+// The last byte of the IDAT chunk's CRC-32 flipped: the data is whole, the chunk is not.
+Bytes IdatCrcFlipped() {
+    Bytes qgf = SmallQgf();
+    const size_t idat = FindChunk(qgf, "IDAT");
+    const size_t length = (qgf[idat + 2] << 8) | qgf[idat + 3];
+    qgf[idat + 8 + length + 3] ^= 0x01;
+    return qgf;
+}
+
+// The last byte of the image data, the end of its Adler-32 checksum, flipped, and the
+// chunk's CRC-32 made to match: a file damaged before its chunks were written. The
+// checksum over the inflated data finds it once the picture is decoded.
 Bytes IdatChecksumFlipped() {
     Bytes qgf = SmallQgf();
     const size_t idat = FindChunk(qgf, "IDAT");
     const size_t length = (qgf[idat + 2] << 8) | qgf[idat + 3];
     qgf[idat + 8 + length - 1] ^= 0x01;
+    RepairChunkCrcs(qgf);
     return qgf;
 }
 
@@ -130,8 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"lacksOnlyIend", WithoutIend, "{path}: libpng warning: Read Error\n", true},
         FailureCase{"ihdrCrcError", IhdrCrcBroken, "{path}: libpng warning: IHDR: CRC error\n",
                     false},
-        FailureCase{"idatCrcError", IdatChecksumFlipped,
-                    "{path}: libpng warning: IDAT: CRC error\n", true},
+        FailureCase{"idatCrcError", IdatCrcFlipped, "{path}: libpng warning: IDAT: CRC error\n",
+                    true},
+        FailureCase{"imageDataChecksumError", IdatChecksumFlipped,
+                    "{path}: libpng warning: IDAT: incorrect data check\n", true},
         // One box for the file, however many faults the decoder names.
         FailureCase{"ihdrWithTwoFaults", IhdrWithTwoFaults,
                     "{path}: libpng warning: Image width is zero in IHDR\n"
@@ -139,19 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "{path}: libpng warning: Invalid IHDR data\n",
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The CRC-32 of every chunk covers the image data as it lies in the file; the Adler-32
-// checksum inside it, over the inflated data, is left unchecked. So a file whose checksum
-// alone is wrong, its CRC made to match, shows its picture, as it was written, unwarned.
-TEST_F(LoadTest, ImageDataChecksumIsLeftToTheChunkCrc) {
-    ASSERT_EQ(Load(SmallQgf()), 1);
-    const Bytes intact(Surface.pixels, Surface.pixels + Surface.header.biSizeImage);
-    Bytes qgf = IdatChecksumFlipped();
-    RepairChunkCrcs(qgf);
-    ASSERT_EQ(Load(qgf), 1) << BoxTexts();
-    EXPECT_TRUE(Recorder.boxes.empty()) << BoxTexts();
-    EXPECT_EQ(Bytes(Surface.pixels, Surface.pixels + Surface.header.biSizeImage), intact);
-}
 
 // A chunk whose bytes do not match its CRC, and a background of the wrong length: the
 // decoder warns about both and skips them, and the picture still loads. Its warnings come
