@@ -173,7 +173,8 @@ DecodeEnd ReadImage(WindowHandle window, ZBsurface* surface, png_structp decoder
     const StreamHeader header = StartReading(decoder, info, reader, MemRead);
     const png_uint_32 width = header.width;
     const png_uint_32 height = header.height;
-    RequestTruePicture(decoder, info, header.bitDepth, header.colorType, PixelLayout::Bgr24);
+    RequestTruePicture(decoder, info, header.bitDepth, header.colorType, PixelLayout::Bgr24,
+                       Passes::Combined);
 
     // libpng has checked both sizes against its limits, which are below 2^31.
     if (ZBmake(window, surface, static_cast<int32_t>(width), static_cast<int32_t>(height), 24, 1) !=

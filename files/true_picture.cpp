@@ -26,7 +26,7 @@ StreamHeader StartReading(png_structp decoder, png_infop info, void* source, png
 }
 
 void RequestTruePicture(png_structp decoder, png_infop info, int bitDepth, int colorType,
-                        PixelLayout layout) {
+                        PixelLayout layout, Passes passes) {
     png_color_16p background = nullptr;
     const bool hasBackground = png_get_bKGD(decoder, info, &background) != 0;
     const bool narrowGrey = (colorType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8;
@@ -72,7 +72,9 @@ void RequestTruePicture(png_structp decoder, png_infop info, int bitDepth, int c
         // Composition has taken any alpha away: the fourth byte only pads the pixel.
         png_set_filler(decoder, 0xFF, PNG_FILLER_AFTER);
     }
-    // png_read_image would ask for this itself, with a warning once the row size is known.
-    png_set_interlace_handling(decoder);
+    if (passes == Passes::Combined) {
+        // png_read_image would ask for this itself, with a warning once the row size is known.
+        png_set_interlace_handling(decoder);
+    }
     png_read_update_info(decoder, info);
 }

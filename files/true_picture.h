@@ -42,5 +42,11 @@ StreamHeader StartReading(png_structp decoder, png_infop info, void* source, png
 // file's background colour, or onto black, the viewer's own background, where it names none.
 // Ends by updating the decoder's information, so the row size is known from here on and no
 // further setting can be made: a caller's own row callbacks are set before.
+//
+// The rows of an interlaced picture come as the passes hold them: combined by the decoder
+// into whole rows of the picture (Passes::Combined, for a reader of the whole picture), or
+// each pass's part of a row on its own, its pixels packed (Passes::Apart, for a reader that
+// places them itself).
+enum class Passes { Combined, Apart };
 void RequestTruePicture(png_structp decoder, png_infop info, int bitDepth, int colorType,
-                        PixelLayout layout);
+                        PixelLayout layout, Passes passes);
