@@ -384,11 +384,12 @@ TEST_F(WindowMessages, ADropPathIsCutToItsBufferAtACharacterBoundary) {
         auto* drop = reinterpret_cast<DropHandle>(wParam);
         char small[9];
         std::memset(small, 'x', sizeof small);
-        DropFilePath(drop, 0, small, sizeof small);
-        Log.drops.push_back({small});
+        // Cut or not, the whole path's length comes back, so that a caller knows.
+        const uint32_t length = DropFilePath(drop, 0, small, sizeof small);
+        Log.drops.push_back({small, std::to_string(length)});
         char beyond[8] = "unset";
-        DropFilePath(drop, 5, beyond, sizeof beyond);  // no such file: empty
-        Log.drops.push_back({beyond});
+        const uint32_t none = DropFilePath(drop, 5, beyond, sizeof beyond);  // no such file
+        Log.drops.push_back({beyond, std::to_string(none)});
         ReleaseDrop(drop);
         return 0;
     };
@@ -396,7 +397,9 @@ TEST_F(WindowMessages, ADropPathIsCutToItsBufferAtACharacterBoundary) {
     PumpMessages();
     ASSERT_EQ(Log.drops.size(), 2u);
     EXPECT_EQ(Log.drops[0][0], "/a/写");  // 3 + 3 bytes; the next character does not fit
+    EXPECT_EQ(Log.drops[0][1], "13");
     EXPECT_EQ(Log.drops[1][0], "");
+    EXPECT_EQ(Log.drops[1][1], "0");
 }
 
 TEST_F(WindowMessages, ADropQueuedForAWindowThatIsDestroyedIsReleased) {
