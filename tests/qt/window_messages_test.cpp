@@ -252,11 +252,12 @@ TEST_F(WindowMessages, AnAltKeysCharacterIsTheSystemsToo) {
               (std::vector<uint32_t>{Message::SystemKeyDown, Message::SystemChar}));
 }
 
-TEST_F(WindowMessages, KeysReachTheProcedureWhenTheMenuBarKeptTheFocus) {
+// As natively: a menu opened with the mouse and closed with Escape leaves its title marked,
+// and the bar keeps the keyboard, where Enter opens the menu again; Escape once more leaves
+// the bar, and keys reach the procedure again.
+TEST_F(WindowMessages, AfterEscapeTheMarkedMenuTakesEnterUntilEscapeAgain) {
     MakeWindow(kRedrawClass);
     QMenuBar* bar = MenuBarOf(window);
-    // Open the File pop-up with the mouse, close it with Escape: the bar keeps the focus,
-    // in its keyboard mode, where Enter would open the menu again.
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
     QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
@@ -265,13 +266,21 @@ TEST_F(WindowMessages, KeysReachTheProcedureWhenTheMenuBarKeptTheFocus) {
     MainWidgetOf(window)->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(MainWidgetOf(window)));
     ASSERT_EQ(QApplication::focusWidget(), bar);
-    const size_t from = Log.messages.size();
+    size_t from = Log.messages.size();
     QTest::keyClick(bar, Qt::Key_Return);
     PumpMessages();
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // Enter did not re-open the menu
+    EXPECT_EQ(QApplication::activePopupWidget(), bar->actions()[0]->menu());
+    EXPECT_TRUE(InputSince(from).empty());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    MainWidgetOf(window)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainWidgetOf(window)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_NE(QApplication::focusWidget(), bar);
+    from = Log.messages.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    PumpMessages();
     EXPECT_EQ(InputSince(from), (std::vector<uint32_t>{Message::KeyDown, Message::Char}));
-    // And the next key goes to the client area, out of the bar's keyboard mode.
-    EXPECT_EQ(QApplication::focusWidget(), ClientWidgetOf(window));
 }
 
 TEST_F(WindowMessages, KeysInAnOpenPopupBelongToTheMenu) {
