@@ -38,10 +38,13 @@ uint64_t RowSums(const Shrink& shrink) {
 }
 
 // Adds the source row's pixels, across into output columns, to shrink->across (zeroed
-// first). The pixels are at firstColumn + i x step.
-void SumAcross(Shrink* shrink, uint32_t firstColumn, uint32_t step, uint32_t pixels,
-               const uint8_t* row) {
-    const int channels = shrink->channels;
+// first). The pixels are at firstColumn + i x step. A shrink reads every pixel of the
+// picture here, so the pixels that lie wholly inside one output pixel (nearly all of them)
+// are only added up, and their weight is given to their sum once, when the output pixel
+// is done.
+template <int kChannels>
+void SumAcrossOf(Shrink* shrink, uint32_t firstColumn, uint32_t step, uint32_t pixels,
+                 const uint8_t* row) {
     const uint64_t source = shrink->sourceWidth;
     const uint64_t output = shrink->width;
     uint64_t* across = shrink->across;
@@ -52,27 +55,44 @@ void SumAcross(Shrink* shrink, uint32_t firstColumn, uint32_t step, uint32_t pix
     // The position of each pixel's start moves on by step x output units; the output
     // column it starts in, and that column's end, follow without a division.
     uint64_t start = uint64_t{firstColumn} * output;
-    Fall fall = FallOf(firstColumn, source, output);
+    const Fall fall = FallOf(firstColumn, source, output);
     uint64_t end = (uint64_t{fall.first} + 1) * source;
-    uint64_t* column = across + uint64_t{fall.first} * channels;
-    for (uint32_t i = 0; i < pixels; ++i, row += channels) {
+    uint64_t* column = across + uint64_t{fall.first} * kChannels;
+    uint64_t whole[kChannels] = {};  // the levels of the pixels wholly inside `column`
+    const uint64_t advance = uint64_t{step} * output;
+    for (uint32_t i = 0; i < pixels; ++i, row += kChannels, start += advance) {
         while (start >= end) {
+            for (int c = 0; c < kChannels; ++c) {
+                column[c] += output * whole[c];
+                whole[c] = 0;
+            }
             end += source;
-            column += channels;
+            column += kChannels;
         }
         if (start + output <= end) {
-            for (int c = 0; c < channels; ++c) {
-                column[c] += output * row[c];
+            for (int c = 0; c < kChannels; ++c) {
+                whole[c] += row[c];
             }
         } else {
             const uint64_t first = end - start;
             const uint64_t second = output - first;
-            for (int c = 0; c < channels; ++c) {
+            for (int c = 0; c < kChannels; ++c) {
                 column[c] += first * row[c];
-                column[channels + c] += second * row[c];
+                column[kChannels + c] += second * row[c];
             }
         }
-        start += uint64_t{step} * output;
+    }
+    for (int c = 0; c < kChannels; ++c) {
+        column[c] += output * whole[c];
+    }
+}
+
+void SumAcross(Shrink* shrink, uint32_t firstColumn, uint32_t step, uint32_t pixels,
+               const uint8_t* row) {
+    if (shrink->channels == 4) {
+        SumAcrossOf<4>(shrink, firstColumn, step, pixels, row);
+    } else {
+        SumAcrossOf<3>(shrink, firstColumn, step, pixels, row);
     }
 }
 

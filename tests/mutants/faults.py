@@ -40,6 +40,16 @@ TEXT_H = "text/bounded_text.h"
 TEXT = "text/bounded_text.cpp"
 PATH_SPLIT = "queue/path_split.cpp"
 QT_KEYS = "platform/qt/qt_keys.cpp"
+QT_MENU_KEYS = "platform/qt/qt_widgets.cpp"
+QT_WINDOW = "platform/qt/qt_window.cpp"
+QT_DIALOGS = "platform/qt/qt_dialogs.cpp"
+SHRINK = "files/qgf_shrink.cpp"
+DECODER = "files/qgf_decoder.cpp"
+PIXBUF = "tools/plugins/pixbuf_loader.cpp"
+QT_PLUGIN = "tools/plugins/qt_image_plugin.cpp"
+READERS_INSTALL = "tools/plugins/install_desktop_readers.cmake"
+OUTPUT_FILE = "platform/posix/posix_output_file.cpp"
+JOB_PLAN = "tools/qgf/job_plan.cpp"
 
 SJIS_LEAD = "return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);"
 
@@ -525,4 +535,78 @@ MUTANTS = [
     Mutant("qt-keys-space", "key map",
            "the space bar is Space",
            QT_KEYS, "{Qt::Key_Space, 0x20},", "{Qt::Key_Space, 0x0D},"),
+    Mutant("qt-menu-keys-forwarded", "key map",
+           "while the menu bar has the keyboard (Alt, F10), keys are the menus', not the "
+           "program's",
+           QT_MENU_KEYS, "if (MenuBarHasKeyboard(window)) {", "if (false) {"),
+    Mutant("qt-f10-ignored", "key map",
+           "F10 gives the menu bar the keyboard",
+           QT_WINDOW, "} else if (wParam == VirtualKey::F10) {", "} else if (false) {"),
+
+    # The drop and the dialogs.
+    Mutant("drop-too-long-cut", "queue",
+           "a dropped path too long for OpenPath is refused, not cut and loaded",
+           PROCEDURE, "if (length >= sizeof dropped) {", "if (false) {"),
+    Mutant("dialog-types-by-content", "dialogs",
+           "the file dialogs type files by name, never opening one",
+           QT_DIALOGS, "    dialog.setIconProvider(&icons);\n", ""),
+
+    # Sizing a tiny picture where the menu bar wraps.
+    Mutant("sizing-zero-height-trusted", "window sizing",
+           "a measured client area of no height is made to show before the correction",
+           SIZING, "client.bottom - client.top <= 0", "false"),
+
+    # The decoder's warnings, each in a box, and their bound.
+    Mutant("loader-warnings-unbounded", "loader",
+           "a file's warnings after the tenth are not shown, and one box says so",
+           LOADER, "if (warningsShown < kMaxWarningBoxes) {", "if (true) {"),
+
+    # The plug-ins' decoder: its shrink, its bounds, the host's size.
+    Mutant("shrink-rounded-down", "plug-in decoder",
+           "each shrunk level is rounded to the nearest",
+           SHRINK, "(sums[i] + whole / 2) / whole", "sums[i] / whole"),
+    Mutant("shrink-spill-lost", "plug-in decoder",
+           "a source pixel across two output pixels weighs in both",
+           SHRINK, "                column[channels + c] += second * row[c];\n", ""),
+    Mutant("shrink-spill-down-lost", "plug-in decoder",
+           "a source row across two output rows weighs in both",
+           SHRINK, "if (fall.firstWeight < shrink->height) {", "if (false) {"),
+    Mutant("decoder-size-unchecked", "plug-in decoder",
+           "a file whose known size is beyond the limit is refused before it is read",
+           DECODER, "request.fileBytes > decode.maxFileBytes", "false"),
+    Mutant("decoder-pixels-unbounded", "plug-in decoder",
+           "no host is given more than 2^28 pixels whole",
+           DECODER, "uint64_t{outWidth} * outHeight > options.maxOutputPixels", "false"),
+    Mutant("decoder-size-not-clamped", "plug-in decoder",
+           "an axis asked larger than the picture keeps the picture's",
+           DECODER, "    *outWidth = *outWidth < width ? *outWidth : width;\n", ""),
+    Mutant("decoder-last-row-lost-at-the-bound", "plug-in decoder",
+           "stopped after the picture, the row being read is placed all the same",
+           DECODER, "            FinishRows(decode);\n            result->stoppedAfterPicture",
+           "            result->stoppedAfterPicture"),
+    Mutant("pixbuf-any-file-read", "plug-ins",
+           "gdk-pixbuf's whole-file load refuses what is no regular file, and checks its size",
+           PIXBUF, "KindOfFile(fileno(file), &size) != FileKind::Regular", "false"),
+    Mutant("qt-plugin-scaled-size-ignored", "plug-ins",
+           "the Qt plug-in decodes into the scaled size the reader asks for",
+           QT_PLUGIN, "    if (scaled.isValid()) {", "    if (false) {"),
+    Mutant("thumbnailer-percent-unescaped", "plug-ins",
+           "a % of the thumbnailer entry's paths is written %%",
+           READERS_INSTALL, 'string(REPLACE "%" "%%" entry_cache "${cache}")',
+           'set(entry_cache "${cache}")'),
+
+    # The in-place rewrites and the plan of qgf's outputs.
+    Mutant("in-place-setuid-kept", "saves",
+           "a file rewritten in place loses setuid and setgid",
+           OUTPUT_FILE, "(to.st_mode & (S_ISUID | S_ISGID)) != 0 && fchmod",
+           "false && fchmod"),
+    Mutant("in-place-room-not-reserved", "saves",
+           "the room of a file rewritten in place is reserved before it is touched",
+           OUTPUT_FILE, "if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {", "if (true) {"),
+    Mutant("append-only-folder-unseen", "saves",
+           "no temporary file is made in a folder that lets no name go",
+           OUTPUT_FILE, "return known && (flags & FS_APPEND_FL) != 0;", "return false;"),
+    Mutant("plan-hard-links-apart", "qgf",
+           "two names of one existing file are one output",
+           JOB_PLAN, "if (exists && firstByName) {", "if (false) {"),
 ]

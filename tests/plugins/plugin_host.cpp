@@ -6,7 +6,6 @@
 // usage: plugin_host pixbuf|qt FILE [SIZE]   (SIZE: a square the picture must fit in)
 // prints "ok WIDTHxHEIGHT" or "error MESSAGE", then "peak KIB".
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -17,10 +16,21 @@
 
 namespace {
 
+// The most this process has held since it began this program: the high-water mark of its
+// own memory (getrusage would count what the parent held when it forked too).
 long PeakKib() {
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    long peak = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) {
+            break;
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return peak;
 }
 
 int Report(bool ok, int width, int height, const char* message) {
