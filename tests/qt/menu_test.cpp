@@ -178,9 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
 // program's again.
 struct MenuKeyCase {
     const char* name;
-    std::vector<Qt::Key> keys;    // Alt is pressed and released alone
-    int openPopup;                // the position of the pop-up open at the end, or -1
-    bool enterReachesTheProgram;  // a last Enter, after the keys, gets to the program
+    std::vector<Qt::Key> keys;  // Alt is pressed and released alone
+    int openPopup;              // the position of the pop-up open at the end, or -1
 };
 
 void PrintTo(const MenuKeyCase& c, std::ostream* os) {
@@ -246,15 +245,13 @@ TEST_P(MenuKeys, FollowTheNativeMenuKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menu, MenuKeys,
-    ::testing::Values(MenuKeyCase{"AltThenEnterOpensFile", {Qt::Key_Alt, Qt::Key_Return}, 0},
-                      MenuKeyCase{"F10ThenEnterOpensFile", {Qt::Key_F10, Qt::Key_Return}, 0},
-                      MenuKeyCase{"AltThenRightThenEnterOpensOption",
-                                  {Qt::Key_Alt, Qt::Key_Right, Qt::Key_Return},
-                                  1,
-                                  true},
-                      MenuKeyCase{"AltTwiceLeavesTheMenuBar", {Qt::Key_Alt, Qt::Key_Alt}, -1},
-                      MenuKeyCase{
-                          "AltThenEscapeLeavesTheMenuBar", {Qt::Key_Alt, Qt::Key_Escape}, -1}),
+    ::testing::Values(
+        MenuKeyCase{"AltThenEnterOpensFile", {Qt::Key_Alt, Qt::Key_Return}, 0},
+        MenuKeyCase{"F10ThenEnterOpensFile", {Qt::Key_F10, Qt::Key_Return}, 0},
+        MenuKeyCase{
+            "AltThenRightThenEnterOpensOption", {Qt::Key_Alt, Qt::Key_Right, Qt::Key_Return}, 1},
+        MenuKeyCase{"AltTwiceLeavesTheMenuBar", {Qt::Key_Alt, Qt::Key_Alt}, -1},
+        MenuKeyCase{"AltThenEscapeLeavesTheMenuBar", {Qt::Key_Alt, Qt::Key_Escape}, -1}),
     [](const ::testing::TestParamInfo<MenuKeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
