@@ -102,7 +102,9 @@ struct Stream {
 int64_t ReadStream(void* source, uint8_t* buffer, size_t size) {
     auto* stream = static_cast<Stream*>(source);
     const size_t count = std::min({size, stream->piece, stream->bytes->size() - stream->at});
-    std::memcpy(buffer, stream->bytes->data() + stream->at, count);
+    if (count > 0) {  // an empty file has no data to copy from
+        std::memcpy(buffer, stream->bytes->data() + stream->at, count);
+    }
     stream->at += count;
     return static_cast<int64_t>(count);
 }

@@ -171,7 +171,9 @@ int64_t ReadPiece(void* context, uint8_t* buffer, size_t size) {
     }
     const size_t left = std::min(source->bytes->size(), source->failAfter) - source->at;
     const size_t count = std::min({size, source->piece, left});
-    std::memcpy(buffer, source->bytes->data() + source->at, count);
+    if (count > 0) {  // an empty file has no data to copy from
+        std::memcpy(buffer, source->bytes->data() + source->at, count);
+    }
     source->at += count;
     return static_cast<int64_t>(count);
 }

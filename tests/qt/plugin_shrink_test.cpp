@@ -66,7 +66,9 @@ struct MemoryFile {
 int64_t ReadMemory(void* source, uint8_t* buffer, size_t size) {
     auto* file = static_cast<MemoryFile*>(source);
     const size_t count = std::min(size, file->bytes->size() - file->at);
-    std::memcpy(buffer, file->bytes->data() + file->at, count);
+    if (count > 0) {  // an empty file has no data to copy from
+        std::memcpy(buffer, file->bytes->data() + file->at, count);
+    }
     file->at += count;
     return static_cast<int64_t>(count);
 }

@@ -21,7 +21,9 @@ struct Source {
 int64_t ReadBytes(void* from, uint8_t* buffer, size_t size) {
     auto* source = static_cast<Source*>(from);
     const size_t count = std::min(size, source->bytes->size() - source->at);
-    std::memcpy(buffer, source->bytes->data() + source->at, count);
+    if (count > 0) {  // an empty file has no data to copy from
+        std::memcpy(buffer, source->bytes->data() + source->at, count);
+    }
     source->at += count;
     return static_cast<int64_t>(count);
 }
