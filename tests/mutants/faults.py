@@ -567,7 +567,7 @@ MUTANTS = [
            SHRINK, "(sums[i] + whole / 2) / whole", "sums[i] / whole"),
     Mutant("shrink-spill-lost", "plug-in decoder",
            "a source pixel across two output pixels weighs in both",
-           SHRINK, "                column[channels + c] += second * row[c];\n", ""),
+           SHRINK, "                column[kChannels + c] += second * row[c];\n", ""),
     Mutant("shrink-spill-down-lost", "plug-in decoder",
            "a source row across two output rows weighs in both",
            SHRINK, "if (fall.firstWeight < shrink->height) {", "if (false) {"),
