@@ -27,6 +27,10 @@ bool OpenFileSize(int fd, uint64_t* size);
 // says that the signal asked to stop: then -1 with errno EINTR.
 int64_t ReadFully(int fd, void* data, size_t size, bool (*stopRequested)() = nullptr);
 
+// Back to the first byte of the file open as `fd`, for a second reading; false when the
+// file cannot be read again from its start.
+bool RewindFile(int fd);
+
 // Writes every byte, going on after interruptions; false on an error, with errno set.
 bool WriteAll(int fd, const void* data, size_t size);
 
