@@ -119,16 +119,25 @@ bool InflateBody(IsalStream& stream, z_streamp strm) {
         if (isal.block_state == ISAL_BLOCK_FINISH) {
             return EndBody(stream, strm);
         }
-        if (strm->avail_out == 0 || held == 0) {
+        if (held == 0) {
             return true;
         }
-        // Room left and output handed over: ISA-L needs more than it has been given, or it
-        // stopped for a reason of its own, which zlib would not have.
+        // Output decoded ahead and not yet handed over, or input left untaken where the
+        // caller's room is full (as zlib leaves it there): the byte stays, so that the
+        // caller does not read on for input that is not needed yet, or find that there is
+        // none.
+        const bool pending = isal.tmp_out_valid != isal.tmp_out_processed;
+        if (pending || (isal.avail_in != 0 && strm->avail_out == 0)) {
+            return true;
+        }
+        // Room left, and ISA-L stopped with input it did not take: not for a reason zlib
+        // would have.
         if (isal.avail_in != 0) {
             return false;
         }
-        // It needs the held byte: hand it over, and whatever it then holds back, the input
-        // is empty because more of it is needed.
+        // ISA-L took all it was given and holds nothing back: the byte goes to it, as zlib
+        // would have taken it, to end the data (its last code, the checksum) or to find
+        // that more input is needed. The caller then reads on where zlib would.
     }
 }
 
