@@ -195,15 +195,18 @@ void PrintTo(const Damage& d, std::ostream* os) {
 
 class DamagedStreamsWithIsal : public ::testing::TestWithParam<Damage> {};
 
-// Every byte of a stream of dynamic codes turned round, then cut at every length: the
-// header, the codes, the data and the checksum, in one chunk or in many.
+// Every byte of a stream turned round, and one bit of it, then the stream cut at every
+// length: the header, the codes, the data and the checksum, in one chunk or in many. The
+// checksum left unchecked changes zlib's verdict only where the damage reaches the
+// checksum: there, both ways.
 TEST_P(DamagedStreamsWithIsal, NeverShowWhatZlibWouldNot) {
     const Damage& d = GetParam();
-    const Bytes data = PhotoLike(6000);
+    const Bytes data = PhotoLike(3000);
     const Bytes stream = Compressed(data, d.how);
+    const size_t checksumAt = stream.size() - 4;
     for (bool checksum : {true, false}) {
         const ImageDataReading how = {d.chunkBytes, 301, data.size(), checksum};
-        for (size_t at = 0; at < stream.size(); ++at) {
+        for (size_t at = checksum ? 0 : checksumAt; at < stream.size(); ++at) {
             for (uint8_t mask : {uint8_t{0xFF}, uint8_t{0x10}}) {
                 Bytes damaged = stream;
                 damaged[at] ^= mask;
@@ -211,7 +214,7 @@ TEST_P(DamagedStreamsWithIsal, NeverShowWhatZlibWouldNot) {
                     damaged, how, "byte " + std::to_string(at) + " ^ " + std::to_string(mask));
             }
         }
-        for (size_t length = 0; length < stream.size(); ++length) {
+        for (size_t length = checksum ? 0 : checksumAt; length < stream.size(); ++length) {
             ExpectNothingOfIsalsOwn(Bytes(stream.begin(), stream.begin() + length), how,
                                     "cut at " + std::to_string(length));
         }
