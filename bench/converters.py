@@ -184,7 +184,7 @@ def floor_rows(results):
         if result.replacing:
             continue
         for name, what in (("inflate", "Adler-32 checked"),
-                           ("inflate-unchecked", "Adler-32 not computed, as in qgf")):
+                           ("inflate-unchecked", "Adler-32 not computed")):
             ratio = result.ratio(name)
             target = name == "inflate-unchecked" and result.image.name in FLOOR_TARGET_IMAGES
             rows.append(Row("qgf bmp, new file / inflate alone, %s" % what,

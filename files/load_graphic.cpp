@@ -74,7 +74,37 @@ void FormatDecoderLine(char* line, size_t size, png_structp decoder, png_const_c
     FormatText(line, size, "%s: libpng warning: %s\n", name, message);
 }
 
+// Whether a block of the decode under way was refused: then the decode ended for want of
+// memory, whatever the decoder said of it.
+bool decoderOutOfMemory = false;
+
+// Where the build's libpng inflates through ISA-L (cmake/libpng_simd.cmake), a decode is
+// first tried with it, and that try ends, unseen, at the decoder's first message of any
+// kind: then the file is decoded again with zlib, whose messages are the ones shown (see
+// DecodeFile). A sound file gives no message at all.
+#ifdef AQ_PNG_ISAL_BUILT
+constexpr bool kIsalInLibpng = true;
+#else
+constexpr bool kIsalInLibpng = false;
+#endif
+bool tryingIsal = false;
+bool gaveWayToZlib = false;
+
+// Called with every message of the decoder: true when the try with ISA-L ends there. A
+// decode that ran out of memory keeps its messages and is not tried again: memory was
+// never the inflater's doing.
+bool GiveWayToZlib() {
+    if (!tryingIsal || decoderOutOfMemory) {
+        return false;
+    }
+    gaveWayToZlib = true;
+    return true;
+}
+
 void DecoderWarning(png_structp decoder, png_const_charp message) {
+    if (GiveWayToZlib()) {
+        png_longjmp(decoder, 1);
+    }
     char line[kMessageTextSize];
     FormatDecoderLine(line, sizeof line, decoder, message);
     AppendText(decoderMessages, sizeof decoderMessages, line);
@@ -98,10 +128,12 @@ void MakeRoomBehindWarnings(size_t room) {
 // recovery point, which shows the messages. Jumping there, rather than returning to
 // libpng's default handler, keeps that handler from printing the error a second time.
 [[noreturn]] void DecoderError(png_structp decoder, png_const_charp message) {
-    char line[kMessageTextSize];
-    FormatDecoderLine(line, sizeof line, decoder, message);
-    MakeRoomBehindWarnings(std::strlen(line));
-    AppendText(decoderMessages, sizeof decoderMessages, line);
+    if (!GiveWayToZlib()) {
+        char line[kMessageTextSize];
+        FormatDecoderLine(line, sizeof line, decoder, message);
+        MakeRoomBehindWarnings(std::strlen(line));
+        AppendText(decoderMessages, sizeof decoderMessages, line);
+    }
     png_longjmp(decoder, 1);
 }
 
@@ -120,10 +152,6 @@ void ShowDecoderMessages(WindowHandle owner) {
 void DropDecoderMessages() {
     decoderMessages[0] = '\0';
 }
-
-// Whether a block of the decode under way was refused: then the decode ended for want of
-// memory, whatever the decoder said of it.
-bool decoderOutOfMemory = false;
 
 png_voidp DecoderAllocate(png_structp /*decoder*/, png_alloc_size_t bytes) {
     void* block = FileAllocate(AllocationSite::Decoder, bytes);
@@ -306,25 +334,26 @@ uint8_t* ReadFileImage(WindowHandle window, int fd, uint64_t* size) {
     return image;
 }
 
-// The PNG stream of a QGF file in `image`, decoded into the surface. ISA-L inflates where
-// the build has it (inflate/inflater.h), and its verdicts on a damaged stream are not
-// zlib's: it gives up a stream where it cannot vouch for zlib's, and it takes some streams
-// that zlib refuses, where the decoder may then fail on what follows (the chunk's CRC, the
-// end of the image data) before ISA-L could tell. So when ISA-L gave a stream up, or the
-// decode failed with ISA-L inflating, what it decoded is dropped unseen and the file is
-// decoded again with zlib, whose end is the one that counts: read again from `fd` when the
-// decoder gave pages of the first reading back. A decode that ran out of memory or could
-// not have its bitmap has shown its box: that was never the inflater's doing.
+// The PNG stream of a QGF file in `image`, decoded into the surface. ISA-L's verdicts on a
+// damaged stream are not zlib's (inflate/inflater.h): it gives up a stream where it
+// cannot vouch for zlib's, and it takes some streams that zlib refuses, where the decoder
+// then fails or warns on what follows (the chunk's CRC, the end of the image data). So
+// the try with ISA-L stands only when the decoder had nothing at all to say; at its first
+// message, or when ISA-L gave a stream up, what it decoded is dropped unseen and the file
+// is decoded again with zlib, whose end is the one that counts: read again from `fd` when
+// the first try gave pages of the file back. A decode that ran out of memory or could not
+// have its bitmap has shown its box: that was never the inflater's doing.
 DecodeEnd DecodeFile(WindowHandle window, ZBsurface* surface, const char* path, int fd,
                      uint8_t* image, uint32_t size) {
     std::memcpy(image, kPngRestoreHeader, kQgfHeaderSize);
     MemReader reader = {image, 0, size, 0};
-    const IsalCounts before = ThreadIsalCounts();
+    const uint64_t givenUp = ThreadIsalCounts().givenUp;
+    tryingIsal = kIsalInLibpng && ThreadInflater() == Inflater::Isal;
+    gaveWayToZlib = false;
     const DecodeEnd end = DecodePng(window, surface, path, &reader);
-    const IsalCounts after = ThreadIsalCounts();
-    const bool givenUp = after.givenUp != before.givenUp;
-    const bool failedWithIsal = end == DecodeEnd::DecoderError && after.streams != before.streams;
-    if (end == DecodeEnd::OwnBox || decoderOutOfMemory || !(givenUp || failedWithIsal)) {
+    tryingIsal = false;
+    const bool silentGiveUp = end == DecodeEnd::Whole && ThreadIsalCounts().givenUp != givenUp;
+    if (!gaveWayToZlib && !silentGiveUp) {
         return end;
     }
     DropDecoderMessages();
