@@ -57,6 +57,7 @@ def batch_rows(qgf, bench, images, processors, runs, work):
         if name[0] == "qgf":  # new files each time
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
+        os.sync()  # nothing of the run before is left to write back
 
     measures = in_turns(sides, runs, prepare)
     for values in busy_seconds.values():
@@ -131,6 +132,7 @@ def mixed_rows(qgf, images, processors, runs, work):
     def prepare(_):
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
+        os.sync()
 
     measures = in_turns(sides, runs, prepare)
     shutil.rmtree(out, ignore_errors=True)

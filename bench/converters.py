@@ -164,13 +164,16 @@ def compare(qgf, bench, image, work, runs, replacing, qgf_zlib=None):
 
     def prepare(name):
         path = outputs.get(name) or floors.get(name)
-        if path is None:
-            return
-        if replacing:
-            if os.path.exists(path):
-                sync(path)
-        elif os.path.exists(path):
-            os.unlink(path)
+        if path is not None:
+            if replacing:
+                if os.path.exists(path):
+                    sync(path)
+            elif os.path.exists(path):
+                os.unlink(path)
+        # Nothing of the side before is left to write back: a side that flushes its file
+        # pays for its own bytes only, not for what the programs before it left unwritten
+        # (ext4 writes that back with the next flush, whoever asks for it).
+        os.sync()
 
     measures = in_turns(sides, runs, prepare, lambda: check_same_pixels(image, outputs))
     for values in inflating.values():
