@@ -26,8 +26,7 @@ bool SyncOutputFolders(const std::vector<Job>& jobs, const std::vector<bool>& wr
         }
         if (!SyncFolder(folder.c_str())) {
             if (ok) {
-                error = "cannot flush the folder [" + folder + "] to disk: " +
-                        std::strerror(errno);
+                error = "cannot flush the folder [" + folder + "] to disk: " + std::strerror(errno);
             }
             ok = false;
         }
