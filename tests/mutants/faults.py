@@ -40,6 +40,10 @@ TEXT_H = "text/bounded_text.h"
 TEXT = "text/bounded_text.cpp"
 PATH_SPLIT = "queue/path_split.cpp"
 QT_KEYS = "platform/qt/qt_keys.cpp"
+ISAL_STREAM = "inflate/isal_stream.cpp"
+POSIX_OUTPUT = "platform/posix/posix_output_file.cpp"
+QGF_MAIN = "tools/qgf/main.cpp"
+QGF_FOLDER_SYNC = "tools/qgf/folder_sync.cpp"
 
 SJIS_LEAD = "return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);"
 
@@ -523,4 +527,29 @@ MUTANTS = [
     Mutant("qt-keys-space", "key map",
            "the space bar is Space",
            QT_KEYS, "{Qt::Key_Space, 0x20},", "{Qt::Key_Space, 0x0D},"),
+
+    # zlib's calls over ISA-L: the input as zlib leaves it, and the doubt given up.
+    Mutant("inflate-no-byte-held-back", "inflate layer",
+           "the last input byte waits while ISA-L holds output it decoded ahead",
+           ISAL_STREAM, "const uint32_t held = holdBack && strm->avail_in > 0 ? 1 : 0;",
+           "const uint32_t held = holdBack && false ? 1 : 0;"),
+    Mutant("inflate-byte-held-at-full-rows", "inflate layer",
+           "the held byte goes to ISA-L once it holds nothing back, also when the rows are full",
+           ISAL_STREAM, "if (pending || (isal.avail_in != 0 && strm->avail_out == 0)) {",
+           "if (pending || strm->avail_out == 0) {"),
+    Mutant("inflate-checksum-trusted", "inflate layer",
+           "an Adler-32 other than ISA-L's gives the stream up",
+           ISAL_STREAM, "if (stream.trailer != stream.adler) {", "if (false) {"),
+
+    # Outputs on disk by name.
+    Mutant("durable-save-folder-not-flushed", "durable names",
+           "a save flushes the folder that holds its new name",
+           POSIX_OUTPUT, "return foldersDeferred || SyncFolderAt(out.folder, \".\");",
+           "return true;"),
+    Mutant("durable-qgf-folder-each-file", "durable names",
+           "qgf flushes each folder once at the end, not once a file",
+           QGF_MAIN, "    DeferFolderSyncs();\n", ""),
+    Mutant("durable-qgf-folder-not-flushed", "durable names",
+           "qgf flushes each folder it wrote into before it exits",
+           QGF_FOLDER_SYNC, "if (!SyncFolder(folder.c_str())) {", "if (false) {"),
 ]
