@@ -25,6 +25,7 @@ aq_library(qgfcommands tools/qgf
         tools/qgf/command_line.cpp
         tools/qgf/batch_report.cpp
         tools/qgf/decode_commands.cpp
+        tools/qgf/folder_sync.cpp
         tools/qgf/header_swap.cpp
         tools/qgf/leftover_names.cpp
         tools/qgf/progress_line.cpp

@@ -7,6 +7,7 @@
 
 #include "files/qgf_format.h"
 #include "files/qgf_shrink.h"
+#include "inflate/inflater.h"
 
 namespace {
 
@@ -434,6 +435,10 @@ QgfStatus DecodeStream(const Options& options, Decode* decode) {
 
 // Runs the decode and releases what it held, on every path.
 QgfStatus Run(const Options& options, Decode* decode) {
+    // With zlib, whatever the build's libpng has: the modules link the system's, where it
+    // is zlib anyway, and a decode here is never done twice (inflate/inflater.h), since the
+    // host's pixels are asked for once.
+    const ScopedInflater zlib(Inflater::Zlib);
     const QgfStatus status = DecodeStream(options, decode);
     ReleaseBlock(decode, decode->row);
     EndShrink(&decode->shrink);

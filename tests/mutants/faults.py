@@ -50,6 +50,9 @@ QT_PLUGIN = "tools/plugins/qt_image_plugin.cpp"
 READERS_INSTALL = "tools/plugins/install_desktop_readers.cmake"
 OUTPUT_FILE = "platform/posix/posix_output_file.cpp"
 JOB_PLAN = "tools/qgf/job_plan.cpp"
+ISAL_STREAM = "inflate/isal_stream.cpp"
+QGF_MAIN = "tools/qgf/main.cpp"
+QGF_FOLDER_SYNC = "tools/qgf/folder_sync.cpp"
 
 SJIS_LEAD = "return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);"
 
@@ -609,4 +612,29 @@ MUTANTS = [
     Mutant("plan-hard-links-apart", "qgf",
            "two names of one existing file are one output",
            JOB_PLAN, "if (exists && firstByName) {", "if (false) {"),
+
+    # zlib's calls over ISA-L: the input as zlib leaves it, and the doubt given up.
+    Mutant("inflate-no-byte-held-back", "inflate layer",
+           "the last input byte waits while ISA-L holds output it decoded ahead",
+           ISAL_STREAM, "const uint32_t held = holdBack && strm->avail_in > 0 ? 1 : 0;",
+           "const uint32_t held = holdBack && false ? 1 : 0;"),
+    Mutant("inflate-byte-held-at-full-rows", "inflate layer",
+           "the held byte goes to ISA-L once it holds nothing back, also when the rows are full",
+           ISAL_STREAM, "if (pending || (isal.avail_in != 0 && strm->avail_out == 0)) {",
+           "if (pending || strm->avail_out == 0) {"),
+    Mutant("inflate-checksum-trusted", "inflate layer",
+           "an Adler-32 other than ISA-L's gives the stream up",
+           ISAL_STREAM, "if (stream.trailer != stream.adler) {", "if (false) {"),
+
+    # Outputs on disk by name.
+    Mutant("durable-save-folder-not-flushed", "durable names",
+           "a save flushes the folder that holds its new name",
+           OUTPUT_FILE, "return foldersDeferred || SyncFolderAt(out.folder, \".\");",
+           "return true;"),
+    Mutant("durable-qgf-folder-each-file", "durable names",
+           "qgf flushes each folder once at the end, not once a file",
+           QGF_MAIN, "    DeferFolderSyncs();\n", ""),
+    Mutant("durable-qgf-folder-not-flushed", "durable names",
+           "qgf flushes each folder it wrote into before it exits",
+           QGF_FOLDER_SYNC, "if (!SyncFolder(folder.c_str())) {", "if (false) {"),
 ]

@@ -11,6 +11,7 @@
 #include "port/file_system.h"
 #include "tools/qgf/command_line.h"
 #include "tools/qgf/decode_commands.h"
+#include "tools/qgf/folder_sync.h"
 #include "tools/qgf/header_swap.h"
 #include "tools/qgf/job_plan.h"
 #include "tools/qgf/output_folder.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
         return workerStatus;
     }
     PrepareProcess();
+    // Each folder is flushed once at the end of the run (SyncOutputFolders), not once a file.
+    DeferFolderSyncs();
     const int processors = AvailableProcessors();
     CommandLine line;
     std::string error;
@@ -96,6 +99,10 @@ int main(int argc, char** argv) {
     const BatchOutcome outcome = RunBatch(jobs, run.convert, line.workers, progress);
     if (outcome.stopSignal != 0) {
         EndAsInterrupted(outcome.stopSignal);
+    }
+    if (!SyncOutputFolders(jobs, outcome.succeeded, error)) {
+        Print(STDERR_FILENO, "qgf: " + VisibleText(error) + "\n");
+        return kExitFailed;
     }
     return outcome.failed == 0 ? 0 : kExitFailed;
 }

@@ -14,8 +14,9 @@
 using Conversion = bool (*)(const Job& job);
 
 struct BatchOutcome {
-    size_t failed = 0;   // files that failed or were not converted
-    int stopSignal = 0;  // the interruption that ended the run early, or 0
+    size_t failed = 0;            // files that failed or were not converted
+    int stopSignal = 0;           // the interruption that ended the run early, or 0
+    std::vector<bool> succeeded;  // for each job
 };
 
 // The processors this process may run on.
