@@ -51,7 +51,7 @@ bool SetAttribute(const std::string& path, int flag, bool on) {
 // of a system that cannot, or empty.
 std::string OwnFileSystem(const std::string& where, size_t bytes) {
     if (unshare(CLONE_NEWNS) != 0 ||
-        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
         return SkipVerdict(std::string("no mount namespace of the test's own: ") +
                            std::strerror(errno));
     }
@@ -124,7 +124,7 @@ TEST_P(SaveInPlace, KeepsNoPrivilegeLeavesNothingAndLosesNoPicture) {
             const std::string mounted = disk + "/mounted.BMP";
             WriteBytes(mounted, previous);
             chmod(mounted.c_str(), 06755);
-            if (mount(mounted.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            if (mount(mounted.c_str(), target.c_str(), "none", MS_BIND, nullptr) != 0) {
                 return SkipVerdict(std::string("no bind mount: ") + std::strerror(errno));
             }
         }
