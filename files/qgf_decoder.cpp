@@ -166,7 +166,14 @@ void ReadStream(png_structp decoder, png_bytep destination, size_t length) {
     for (; from < length && decode->offset + from < kQgfHeaderSize; ++from) {
         destination[from] = kPngRestoreHeader[decode->offset + from];
     }
-    if (!CopyFile(decode, decode->offset + from, destination + from, length - from)) {
+    // The restored bytes stand in for the file's own: a file that ends before them ends
+    // the stream there, as it ends the viewer's.
+    const uint64_t restoredEnd = decode->offset + from;
+    if (from > 0) {
+        ReadAhead(decode, restoredEnd);
+    }
+    if ((from > 0 && decode->windowEnd < restoredEnd) ||
+        !CopyFile(decode, restoredEnd, destination + from, length - from)) {
         if (decode->tooLarge) {
             png_error(decoder, decode->tooLargeMessage);
         }

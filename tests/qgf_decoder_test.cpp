@@ -253,6 +253,9 @@ void ExpectSameAsViewer(const Bytes& qgf, const std::string& what) {
     SCOPED_TRACE(what);
     const ViewerPicture viewer = LoadWithViewer(qgf);
     const Decoded decoded = Decode(qgf);
+    // The work a file cost is what it has: a file shorter than the restored header is not
+    // read beyond its end.
+    EXPECT_LE(decoded.result.bytesRead, qgf.size());
     ExpectStreamAsInMemory(qgf, decoded, 7);
     const QgfResult& result = decoded.result;
     ASSERT_EQ(result.status == QgfStatus::Ok, viewer.shown)
