@@ -61,6 +61,9 @@ std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::stri
     }
     std::vector<Job> jobs;
     std::map<OutputKey, std::string> writers;  // each output -> the input writing it
+    // Each existing output file, by its identity, -> the input writing it: two names of one
+    // file (hard links) are one output, whose last save would take the other's picture.
+    std::map<FileIdentity, std::string> existing;
     for (const std::string& file : files) {
         Job job{file, std::string(), std::string()};
         if (extension == nullptr) {
@@ -84,12 +87,17 @@ std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::stri
             continue;
         }
         FileIdentity identity;
-        const auto [earlier, first] = writers.emplace(KeyOf(job.output), file);
-        if (IdentifyFile(job.output, identity) && inputs.count(identity) != 0) {
+        const bool exists = IdentifyFile(job.output, identity);
+        const auto [byName, firstByName] = writers.emplace(KeyOf(job.output), file);
+        std::string earlier = firstByName ? std::string() : byName->second;
+        if (exists && firstByName) {
+            const auto [byFile, firstByFile] = existing.emplace(identity, file);
+            earlier = firstByFile ? std::string() : byFile->second;
+        }
+        if (exists && inputs.count(identity) != 0) {
             job.refusal = "output [" + job.output + "] would replace an input file";
-        } else if (!first) {
-            job.refusal =
-                "output [" + job.output + "] is already written from [" + earlier->second + "]";
+        } else if (!earlier.empty()) {
+            job.refusal = "output [" + job.output + "] is already written from [" + earlier + "]";
         }
         jobs.push_back(job);
     }

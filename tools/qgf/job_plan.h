@@ -20,8 +20,9 @@ std::string OutputPath(const std::string& input, const std::string& outputDirect
 
 // One job per file. An output that is an input of the run (under any name), or that an
 // earlier file of the run already writes (compared by the folder it lands in and its name
-// there, so that no alias of a folder or link can hide it), is refused, so that no file is
-// lost; so is an output whose path or name the system would not take whole.
+// there, so that no alias of a folder or link can hide it, and where it exists by the file
+// itself, so that no second name of it can), is refused, so that no file is lost; so is an
+// output whose path or name the system would not take whole.
 std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::string& outputDirectory,
                           const char* extension);
 
