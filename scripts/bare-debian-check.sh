@@ -14,10 +14,16 @@
 # alone). Exit status: that of the make there.
 set -euo pipefail
 
-if [ "$#" -lt 1 ] || [ "$1" = -h ] || [ "$1" = --help ]; then
-    echo "usage: $0 DIR [MIRROR]" >&2
-    echo "  runs the README's set-up and make test in a fresh Debian 12 made in DIR" >&2
-    [ "$#" -ge 1 ] && exit 0
+usage() {
+    echo "usage: $0 DIR [MIRROR [TARGET]]"
+    echo "  runs the README's set-up and make TARGET (test) in a fresh Debian 12 made in DIR"
+}
+if [ "$#" -ge 1 ] && { [ "$1" = -h ] || [ "$1" = --help ]; }; then
+    usage
+    exit 0
+fi
+if [ "$#" -lt 1 ]; then
+    usage >&2
     exit 2
 fi
 if [ "$(id -u)" -ne 0 ]; then
