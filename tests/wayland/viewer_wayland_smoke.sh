@@ -63,6 +63,36 @@ wait_for() {
     done
     fail "timed out waiting for $what"
 }
+# Whether the check holds within a few seconds; no verdict.
+holds_soon() {
+    for _ in $(seq $((30 * factor))); do
+        if "$@" > /dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+# A menu's command that may be given twice (it opens a dialog, or ends the program): Alt
+# and the menu's letter, then the item's. On a loaded machine the item's key can come
+# before Qt's pop-up is up; the viewer then ignores it and the pop-up stays open. So the
+# command is given again, after Escape has closed what did open, until its effect shows.
+menu_command() {
+    local menu=$1 item=$2 what=$3
+    shift 3
+    for _ in 1 2; do
+        send key "alt+$menu"
+        pause 0.5
+        send key "$item"
+        if holds_soon "$@"; then return 0; fi
+        send key Escape
+        pause 0.3
+        send key Escape
+        pause 0.3
+    done
+    send key "alt+$menu"
+    pause 1
+    send key "$item"
+    wait_for "$what" "$@"
+}
 
 # --- A compositor of our own, with the tests' seat, on a socket in a runtime folder of ours.
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" LC_ALL=C.UTF-8
@@ -157,10 +187,7 @@ wait_for "the title bar to show the new title" title_bar_redrawn
 echo "ok: Enter gives No Data, in the title bar too"
 
 # --- File, Load File, a typed path and Enter.
-send key alt+f
-pause 0.5
-send key l
-wait_for "the open dialog" focused "ファイルを読み込む"
+menu_command f l "the open dialog" focused "ファイルを読み込む"
 pause 1
 send type "$photo"
 pause 0.3
@@ -244,14 +271,8 @@ echo "ok: size sync sizes the client area to the image"
 
 # --- File, Quit ends the program with exit code 0.
 wait_for "the main window to have the focus" focused "$shown"
-send key alt+f
-pause 0.5
-send key q
-for _ in $(seq $((100 * factor))); do
-    kill -0 "$viewer" 2> /dev/null || break
-    sleep 0.1
-done
-kill -0 "$viewer" 2> /dev/null && fail "the viewer is still running after File > Quit"
+viewer_ended() { ! kill -0 "$viewer" 2> /dev/null; }
+menu_command f q "the viewer to end after File > Quit" viewer_ended
 wait "$viewer"
 code=$?
 [ "$code" -eq 0 ] || fail "the viewer ended with exit code $code"
