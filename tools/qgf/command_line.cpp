@@ -402,8 +402,8 @@ std::string UsageText(int defaultWorkers) {
         "\n"
         "Each failed file gives one line on standard error: its name, then the message,\n"
         "and the other files are still converted. With several files and a terminal on\n"
-        "standard error, a line shows the files done of all, the files a second and the\n"
-        "time left.";
+        "standard error, one line shows the progress: files done of all, files a second\n"
+        "and the time left as the run goes.";
     text += ShownNamesText();
     text +=
         "\n"
@@ -412,8 +412,9 @@ std::string UsageText(int defaultWorkers) {
         "which --files-from takes to go on; a second Ctrl-C ends it at once. Either way\n"
         "no temporary file is left, and no worker outlives qgf, however it ends.\n"
         "\n"
-        "Exit status: 0 when every file succeeded (or was skipped), 1 when any failed, 2\n"
-        "on a usage error; 1 also when the text of --help or --version cannot be written.\n";
+        "Exit status: 0 when every file succeeded (or was skipped), 1 when any failed,\n"
+        "2 on a usage error; 1 also when the text of --help or --version cannot be\n"
+        "written.\n";
     return text;
 }
 
