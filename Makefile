@@ -133,6 +133,26 @@ bench-viewer:
 	cmake --build $(BENCH_BUILD)/viewer-probe -j $(JOBS)
 	/usr/bin/python3 bench/viewer/viewer_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
 
+# The inflater's rows side by side in one run (bench/README.md): qgf against the fair
+# floors of zlib and of ISA-L, against the same qgf with zlib and against the other
+# converters; -j N on files of mixed kinds; the viewer against feh, nsxiv and the same
+# viewer with zlib. Two builds of the same code: $(BENCH_BUILD) (ISA-L where the machine
+# has it) and $(BENCH_BUILD)-zlib (-DAQ_PNG_ISAL=OFF).
+.PHONY: bench-inflate
+bench-inflate:
+	scripts/install-bench-deps.sh
+	scripts/install-bench-viewer-deps.sh
+	JOBS=$(JOBS) cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target aqview qgf make_images fair_floor inflate_only busy_loop
+	JOBS=$(JOBS) cmake -S . -B $(BENCH_BUILD)-zlib $(CMAKE_FLAGS) -DAQ_PNG_ISAL=OFF
+	cmake --build $(BENCH_BUILD)-zlib -j $(JOBS) --target aqview qgf
+	cmake -S bench/viewer -B $(BENCH_BUILD)/viewer-probe $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD)/viewer-probe -j $(JOBS)
+	/usr/bin/python3 -B bench/run_bench.py $(BENCH_BUILD) --parts convert,batch \
+	    --zlib-build $(BENCH_BUILD)-zlib $(BENCH_ARGS)
+	/usr/bin/python3 bench/viewer/viewer_bench.py $(BENCH_BUILD) \
+	    --baseline $(BENCH_BUILD)-zlib --baseline-name "aqview with zlib"
+
 # A thumbnail of a 4000x3000 QGF through gdk-pixbuf against the same PNG through
 # gdk-pixbuf's own loader, by the installed thumbnailer entry
 # (bench/thumbnail/thumbnail_bench.py; BENCH_ARGS="--runs 51" for more rounds).

@@ -16,6 +16,7 @@ from rounds import all_at_once, in_turns, paired_ratio, run_quietly
 from table import Row, verdict
 
 SCALING_TARGET = 0.8  # of a worker each, at as many workers as processors
+MIXED_SCALING_TARGET = 0.75  # the same on the mixed batch, at a load below 2
 BUSY_ITERATIONS = {"chain": 150_000_000, "wide": 100_000_000}
 
 
@@ -56,6 +57,7 @@ def batch_rows(qgf, bench, images, processors, runs, work):
         if name[0] == "qgf":  # new files each time
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
+        os.sync()  # nothing of the run before is left to write back
 
     measures = in_turns(sides, runs, prepare)
     for values in busy_seconds.values():
@@ -115,3 +117,32 @@ def batch_rows(qgf, bench, images, processors, runs, work):
                         "%.3f" % statistics.median(a / b for a, b in zip(together, alone)),
                         "", ""))
     return rows
+
+
+def mixed_rows(qgf, images, processors, runs, work):
+    """qgf bmp -j N against -j 1 on the batch of mixed kinds (palettes, tRNS, 16-bit and
+    2-bit samples, alpha on a background, interlacing), new files each run."""
+    folder = os.path.join(images, "mixed")
+    files = sorted(os.path.join(folder, name) for name in os.listdir(folder)
+                   if name.endswith(".QGF"))
+    out = os.path.join(work, "mixed")
+    sides = [(workers, lambda workers=workers: run_quietly(
+        [qgf, "bmp", "-j", str(workers), "-o", out] + files)) for workers in (1, processors)]
+
+    def prepare(_):
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        os.sync()
+
+    measures = in_turns(sides, runs, prepare)
+    shutil.rmtree(out, ignore_errors=True)
+    one, many = measures[1], measures[processors]
+    speedup = paired_ratio(one, many)
+    limit = MIXED_SCALING_TARGET * processors
+    return [Row("-j %d speed-up over -j 1, %d files of mixed kinds" % (processors, len(files)),
+                "mixed 800x600 (10 kinds)",
+                "%.2f s / %.2f s" % (statistics.median(m.seconds for m in one),
+                                     statistics.median(m.seconds for m in many)),
+                "%.2f = %.2f x %d" % (speedup, speedup / processors, processors),
+                ">= %.2f x %d = %.1f" % (MIXED_SCALING_TARGET, processors, limit),
+                verdict(speedup >= limit))]

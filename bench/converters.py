@@ -1,5 +1,8 @@
-"""qgf bmp against other programs that turn the same PNG into a 24-bit BMP, and against
-the floor of any decode: reading the file and inflating its image data (inflate_only).
+"""qgf bmp against other programs that turn the same PNG into a 24-bit BMP, against the
+floor of any decode: reading the file and inflating its image data (inflate_only), and
+against the fair floor of a converter that must leave a durable file, once with zlib and
+once with ISA-L (fair_floor: the same image data inflated into the whole picture, a BMP
+of qgf's size written, flushed and renamed, the folder flushed).
 
 Every program is started as a user would start it and timed from its start to its end,
 all in the same rounds. They write into the same directory, on the same file system,
@@ -18,12 +21,15 @@ import subprocess
 from rounds import in_turns, median_seconds, paired_ratio, run_quietly
 from table import Row, verdict
 
-PEER_TARGET = 0.6
-PEER_TARGET_IMAGES = ("photo", "large")  # the photos; the other images' rows show no target
-# qgf leaves the Adler-32 of the image data unchecked: against the inflate that does the
-# same, on the large photo.
+# On the photos; the other images' rows show no target.
+PEER_TARGETS = {"photo": 0.55, "large": 0.5}
+# Against the inflate alone that leaves the Adler-32 unchecked, on the large photo.
 FLOOR_TARGET = 1.4
 FLOOR_TARGET_IMAGES = ("large",)
+# Against the fair floors, on the photos; the floor takes 8-bit RGB without interlacing.
+FAIR_FLOORS = (("zlib", "zlib", 0.8), ("isal", "ISA-L", 1.15))
+FAIR_FLOOR_IMAGES = ("photo", "large", "paeth")
+FAIR_FLOOR_TARGET_IMAGES = ("photo", "large")
 
 # Debian's programs by their own paths: a program of the same name earlier on PATH may
 # be something else.
@@ -121,13 +127,21 @@ class Result:
         return median_seconds(self.measures[name]) * 1e3
 
 
-def compare(qgf, bench, image, work, runs, replacing):
-    """One image, every program in the same rounds; with the floor when writing new files."""
+def compare(qgf, bench, image, work, runs, replacing, qgf_zlib=None):
+    """One image, every program in the same rounds; with the floors when writing new
+    files, and qgf of a build with zlib's inflate when given."""
     outputs = {"qgf": os.path.join(work, image.name + ".BMP")}
     for peer in PEERS:
         outputs[peer.key] = os.path.join(work, "%s.%s.bmp" % (image.name, peer.key))
     sides = [("qgf", lambda: run_quietly([qgf, "bmp", "-o", work, image.qgf]))]
+    if qgf_zlib is not None:
+        zlib_out = os.path.join(work, "zlib")
+        os.makedirs(zlib_out, exist_ok=True)
+        outputs["qgf-zlib"] = os.path.join(zlib_out, image.name + ".BMP")
+        sides.append(("qgf-zlib", lambda: run_quietly([qgf_zlib, "bmp", "-o", zlib_out,
+                                                        image.qgf])))
     inflating = {}
+    floors = {}  # the fair floors' outputs, by side: no picture, so not compared
     if not replacing:
         inflate = os.path.join(bench, "inflate_only")
         for name, options in (("inflate", []), ("inflate-unchecked", ["--no-check"])):
@@ -138,18 +152,28 @@ def compare(qgf, bench, image, work, runs, replacing):
                 inflating[name].append(float(out.stdout))
 
             sides.append((name, inflate_once))
+        if image.name in FAIR_FLOOR_IMAGES:
+            floor = os.path.join(bench, "fair_floor")
+            for inflater, _, _ in FAIR_FLOORS:
+                target = os.path.join(work, "%s.floor-%s.bmp" % (image.name, inflater))
+                sides.append(("floor-" + inflater, lambda inflater=inflater, target=target:
+                              run_quietly([floor, inflater, image.png, target])))
+                floors["floor-" + inflater] = target
     for peer in PEERS:
         sides.append((peer.key, lambda peer=peer: peer.run(image.png, outputs[peer.key])))
 
     def prepare(name):
-        path = outputs.get(name)
-        if path is None:
-            return
-        if replacing:
-            if os.path.exists(path):
-                sync(path)
-        elif os.path.exists(path):
-            os.unlink(path)
+        path = outputs.get(name) or floors.get(name)
+        if path is not None:
+            if replacing:
+                if os.path.exists(path):
+                    sync(path)
+            elif os.path.exists(path):
+                os.unlink(path)
+        # Nothing of the side before is left to write back: a side that flushes its file
+        # pays for its own bytes only, not for what the programs before it left unwritten
+        # (ext4 writes that back with the next flush, whoever asks for it).
+        os.sync()
 
     measures = in_turns(sides, runs, prepare, lambda: check_same_pixels(image, outputs))
     for values in inflating.values():
@@ -163,7 +187,7 @@ def floor_rows(results):
         if result.replacing:
             continue
         for name, what in (("inflate", "Adler-32 checked"),
-                           ("inflate-unchecked", "Adler-32 not computed, as in qgf")):
+                           ("inflate-unchecked", "Adler-32 not computed")):
             ratio = result.ratio(name)
             target = name == "inflate-unchecked" and result.image.name in FLOOR_TARGET_IMAGES
             rows.append(Row("qgf bmp, new file / inflate alone, %s" % what,
@@ -176,6 +200,41 @@ def floor_rows(results):
     return rows
 
 
+def fair_floor_rows(results):
+    """qgf against the fair floor of each inflater, both whole processes timed alike,
+    new files."""
+    rows = []
+    for result in results:
+        if result.replacing or result.image.name not in FAIR_FLOOR_IMAGES:
+            continue
+        for inflater, label, limit in FAIR_FLOORS:
+            name = "floor-" + inflater
+            ratio = result.ratio(name)
+            target = result.image.name in FAIR_FLOOR_TARGET_IMAGES
+            rows.append(Row("qgf bmp / the fair floor with %s (inflate into the whole "
+                            "picture, the same write, fsync, rename, the folder's fsync)" % label,
+                            result.image.description,
+                            "%.1f ms / %.1f ms" % (result.milliseconds("qgf"),
+                                                   result.milliseconds(name)),
+                            "%.3f" % ratio, "<= %.2f" % limit if target else "",
+                            verdict(ratio <= limit) if target else ""))
+    return rows
+
+
+def zlib_rows(results):
+    """qgf against the same qgf with zlib's inflate, where that was run."""
+    rows = []
+    for result in results:
+        if "qgf-zlib" not in result.measures:
+            continue
+        rows.append(Row("qgf bmp / the same qgf with zlib's inflate, %s" % (
+            "replacing" if result.replacing else "new files"), result.image.description,
+                        "%.1f ms / %.1f ms" % (result.milliseconds("qgf"),
+                                               result.milliseconds("qgf-zlib")),
+                        "%.3f" % result.ratio("qgf-zlib"), "", ""))
+    return rows
+
+
 def target_rows(results):
     """qgf against the fastest of the peers that the target names, in each way; the
     target holds for new files, where every program pays for the same work, on the
@@ -185,14 +244,14 @@ def target_rows(results):
         fastest = min(TARGET_PEERS, key=result.milliseconds)
         ratio = result.ratio(fastest)
         way = "each replacing its output its own way" if result.replacing else "new files"
-        target = not result.replacing and result.image.name in PEER_TARGET_IMAGES
+        limit = PEER_TARGETS.get(result.image.name) if not result.replacing else None
         rows.append(Row("qgf bmp / fastest of `convert`, `gm convert`, Pillow, `vips copy` "
                         "(here %s), %s" % (TARGET_PEERS_SHORT[fastest], way),
                         result.image.description,
                         "%.1f ms / %.1f ms" % (result.milliseconds("qgf"),
                                                result.milliseconds(fastest)),
-                        "%.3f" % ratio, "<= %.2f" % PEER_TARGET if target else "",
-                        verdict(ratio <= PEER_TARGET) if target else ""))
+                        "%.3f" % ratio, "<= %.2f" % limit if limit else "",
+                        verdict(ratio <= limit) if limit else ""))
     return rows
 
 

@@ -4,7 +4,10 @@
 // gives these pictures the Avg filter on almost every row; many encoders choose Paeth for
 // photographs, the dearest filter to undo, so one picture has it on every row.
 //
-// Usage: make_images DIR [COPIES]  — COPIES: how many small files for the batch runs.
+// A second batch mixes the kinds of PNG a folder of downloads holds: palettes with and
+// without transparency, 16-bit and 2-bit samples, alpha on a background, interlacing.
+//
+// Usage: make_images DIR [COPIES]  — COPIES: how many small files for each batch.
 #include <png.h>
 
 #include <cmath>
@@ -20,7 +23,51 @@ struct Layout {
     bool palette = false;
     bool interlaced = false;
     bool paethRows = false;  // every row filtered with Paeth, instead of libpng's choice
+    // The kinds of the mixed batch.
+    int colourType = -1;  // one of libpng's; -1: RGB, or the palette above
+    int bitDepth = 8;
+    bool transparency = false;  // tRNS: some palette entries, or one grey or RGB colour
+    bool background = false;    // bKGD
 };
+
+uint16_t Luminance(const uint8_t* rgb) {
+    return static_cast<uint16_t>((rgb[0] * 77 + rgb[1] * 150 + rgb[2] * 29) >> 8);
+}
+
+// The picture's samples in the layout's own colour type and depth, big-endian at 16 bits.
+std::vector<uint8_t> SamplesOf(const std::vector<uint8_t>& rgb, size_t pixels,
+                               const Layout& layout) {
+    const int type = layout.colourType;
+    const int depth = layout.bitDepth;
+    const bool grey = (type & PNG_COLOR_MASK_COLOR) == 0;
+    const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0;
+    std::vector<uint16_t> values;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = &rgb[i * 3];
+        const uint16_t max = static_cast<uint16_t>((1u << depth) - 1);
+        auto scaled = [&](uint16_t v8) { return static_cast<uint16_t>(v8 * max / 255); };
+        if (grey) {
+            values.push_back(scaled(Luminance(p)));
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                values.push_back(scaled(p[c]));
+            }
+        }
+        if (alpha) {
+            values.push_back(scaled(static_cast<uint16_t>(255 - p[1])));
+        }
+    }
+    std::vector<uint8_t> packed;
+    if (depth == 16) {
+        for (uint16_t v : values) {
+            packed.push_back(static_cast<uint8_t>(v >> 8));
+            packed.push_back(static_cast<uint8_t>(v));
+        }
+    } else {
+        packed = std::vector<uint8_t>(values.begin(), values.end());
+    }
+    return packed;
+}
 
 struct Picture {
     uint32_t width;
@@ -94,8 +141,11 @@ bool WritePng(const std::string& path, const Picture& picture, const Layout& lay
     }
     png_init_io(writer, file);
     const bool palette = layout.palette;
-    png_set_IHDR(writer, info, picture.width, picture.height, 8,
-                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+    const bool ownKind = layout.colourType >= 0 && !palette;
+    const int type = palette   ? PNG_COLOR_TYPE_PALETTE
+                     : ownKind ? layout.colourType
+                               : PNG_COLOR_TYPE_RGB;
+    png_set_IHDR(writer, info, picture.width, picture.height, ownKind ? layout.bitDepth : 8, type,
                  layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.paethRows) {
@@ -111,14 +161,40 @@ bool WritePng(const std::string& path, const Picture& picture, const Layout& lay
                           static_cast<png_byte>((i & 3) * 255 / 3)};
         }
         png_set_PLTE(writer, info, colours, 256);
+        if (layout.transparency) {
+            png_byte alphas[16];
+            for (int i = 0; i < 16; ++i) {
+                alphas[i] = static_cast<png_byte>(i * 17);
+            }
+            png_set_tRNS(writer, info, alphas, 16, nullptr);
+        }
         indices.resize(pixels);
         for (size_t i = 0; i < pixels; ++i) {
             const uint8_t* p = &picture.rgb[i * 3];
             indices[i] = static_cast<uint8_t>((p[0] >> 5) << 5 | (p[1] >> 5) << 2 | p[2] >> 6);
         }
     }
-    const uint8_t* base = palette ? indices.data() : picture.rgb.data();
-    const size_t rowBytes = palette ? picture.width : size_t{picture.width} * 3;
+    std::vector<uint8_t> samples;
+    if (ownKind) {
+        samples = SamplesOf(picture.rgb, pixels, layout);
+        if (layout.transparency) {
+            png_color_16 colour = {0, 40, 80, 120, 0};
+            colour.gray = static_cast<png_uint_16>(layout.bitDepth < 8 ? 1 : 40);
+            png_set_tRNS(writer, info, nullptr, 0, &colour);
+        }
+    }
+    if (layout.background) {
+        png_color_16 colour = {1, 30, 60, 90, 1};
+        png_set_bKGD(writer, info, &colour);
+    }
+    // Packed below 8 bits: the writer packs the samples it is given one a byte.
+    if (ownKind && layout.bitDepth < 8) {
+        png_set_packing(writer);
+    }
+    const uint8_t* base = palette ? indices.data() : ownKind ? samples.data() : picture.rgb.data();
+    const size_t rowBytes = palette   ? picture.width
+                            : ownKind ? samples.size() / picture.height
+                                      : size_t{picture.width} * 3;
     for (uint32_t y = 0; y < picture.height; ++y) {
         rows[y] = const_cast<png_bytep>(base + y * rowBytes);
     }
@@ -190,7 +266,8 @@ int main(int argc, char** argv) {
             "(1920x1080), large (4000x3000), paeth (1920x1080, every row filtered with\n"
             "Paeth), palette (1024x768, 8 bits), interlaced (1366x768, Adam7), and\n"
             "COPIES files batch/NNN for the runs with several workers (800x600; 200\n"
-            "unless given). DIR and DIR/batch must exist.\n");
+            "unless given), and as many of mixed kinds, mixed/NNN. DIR, DIR/batch and\n"
+            "DIR/mixed must exist.\n");
         return argc < 2 ? 2 : 0;
     }
     const std::string directory = argv[1];
@@ -212,6 +289,33 @@ int main(int argc, char** argv) {
         }
         char original[32];
         std::snprintf(original, sizeof original, "batch/%03d", i % 10);
+        for (const char* extension : {".png", ".QGF"}) {
+            ok = ok &&
+                 Copy(directory + "/" + original + extension, directory + "/" + name + extension);
+        }
+    }
+    // The mixed batch: ten kinds, each copied to every tenth file.
+    const Layout kinds[10] = {
+        {},
+        {.palette = true},
+        {.palette = true, .transparency = true},
+        {.colourType = PNG_COLOR_TYPE_RGB_ALPHA, .background = true},
+        {.colourType = PNG_COLOR_TYPE_RGB, .bitDepth = 16},
+        {.colourType = PNG_COLOR_TYPE_GRAY, .bitDepth = 2},
+        {.interlaced = true},
+        {.colourType = PNG_COLOR_TYPE_GRAY, .transparency = true, .background = true},
+        {.colourType = PNG_COLOR_TYPE_GRAY_ALPHA},
+        {.paethRows = true},
+    };
+    for (int i = 0; ok && i < copies; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "mixed/%03d", i);
+        if (i < 10) {
+            ok = Make(directory, name, PhotoLike(800, 600, 200 + i), kinds[i]);
+            continue;
+        }
+        char original[32];
+        std::snprintf(original, sizeof original, "mixed/%03d", i % 10);
         for (const char* extension : {".png", ".QGF"}) {
             ok = ok &&
                  Copy(directory + "/" + original + extension, directory + "/" + name + extension);

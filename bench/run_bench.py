@@ -4,8 +4,11 @@ figures as Markdown tables (medians of the rounds; ratios are medians of the rou
 ratios), then the machine and its load as each part began.
 
 Usage: run_bench.py BUILD_DIR [--runs N] [--batch-runs N] [--images DIR] [--parts LIST]
+                    [--zlib-build DIR]
 
-BUILD_DIR holds the built qgf and the bench programs (`make bench` builds them). The
+BUILD_DIR holds the built qgf and the bench programs (`make bench` builds them).
+--zlib-build names a build of the same code configured with -DAQ_PNG_ISAL=OFF, whose qgf
+(zlib's inflate under the same libpng) then runs beside this one in the same rounds. The
 images are made once, by bench/make_images, into DIR (default BUILD_DIR/bench-images).
 Every program writes into BUILD_DIR/bench-work, which is removed at the end.
 """
@@ -39,11 +42,13 @@ PARTS = ("decode", "write", "convert", "batch", "memory", "collections")
 
 def make_images(bench, directory, images):
     wanted = [image.png for image in images] + [image.qgf for image in images]
-    wanted.append(os.path.join(directory, "batch", "%03d.QGF" % (BATCH_FILES - 1)))
+    for batch_folder in ("batch", "mixed"):
+        wanted.append(os.path.join(directory, batch_folder, "%03d.QGF" % (BATCH_FILES - 1)))
     if all(os.path.exists(path) for path in wanted):
         return
     print("making the images in %s ..." % directory, file=sys.stderr)
     os.makedirs(os.path.join(directory, "batch"), exist_ok=True)
+    os.makedirs(os.path.join(directory, "mixed"), exist_ok=True)
     run_quietly([os.path.join(bench, "make_images"), directory, str(BATCH_FILES)])
 
 
@@ -57,6 +62,8 @@ def main():
     parser.add_argument("--images", help="where the images are (made when missing)")
     parser.add_argument("--parts", default=",".join(PARTS),
                         help="which parts to run, of " + ",".join(PARTS))
+    parser.add_argument("--zlib-build", help="a build with -DAQ_PNG_ISAL=OFF, whose qgf "
+                        "runs beside this one")
     options = parser.parse_args()
     parts = options.parts.split(",")
     unknown = [part for part in parts if part not in PARTS]
@@ -65,6 +72,8 @@ def main():
     started = time.perf_counter()
     build = os.path.abspath(options.build)
     qgf = os.path.join(build, "tools", "qgf")
+    qgf_zlib = (os.path.join(os.path.abspath(options.zlib_build), "tools", "qgf")
+                if options.zlib_build else None)
     bench = os.path.join(build, "bench")
     directory = os.path.abspath(options.images or os.path.join(build, "bench-images"))
     images = [Image(directory, name, description) for name, description in IMAGES]
@@ -95,12 +104,15 @@ def main():
             for image in images:
                 print("qgf bmp against the floor and the other programs, new files: %s ..." %
                       image.name, file=sys.stderr)
-                results.append(converters.compare(qgf, bench, image, work, options.runs, False))
+                results.append(converters.compare(qgf, bench, image, work, options.runs, False,
+                                                  qgf_zlib))
             for name in REPLACING_IMAGES:
                 print("... replacing their outputs: %s ..." % name, file=sys.stderr)
                 results.append(converters.compare(qgf, bench, by_name[name], work, options.runs,
                                                   True))
             rows += converters.floor_rows(results)
+            rows += converters.fair_floor_rows(results)
+            rows += converters.zlib_rows(results)
             rows += converters.target_rows(results)
             peer_rows = converters.peer_table(results)
         if "batch" in parts:
@@ -108,6 +120,9 @@ def main():
             print("%d files with -j 1 to -j %d, and the machine's own scaling ..." % (
                 BATCH_FILES, processors), file=sys.stderr)
             rows += batch.batch_rows(qgf, bench, directory, processors, options.batch_runs, work)
+            print("%d files of mixed kinds with -j 1 and -j %d ..." % (BATCH_FILES, processors),
+                  file=sys.stderr)
+            rows += batch.mixed_rows(qgf, directory, processors, options.batch_runs, work)
         if "memory" in parts:
             load.note("memory")
             print("peak memory ...", file=sys.stderr)

@@ -42,6 +42,7 @@ aq_library(qgfcommands tools/qgf
         tools/qgf/batch_report.cpp
         tools/qgf/decode_commands.cpp
         tools/qgf/folder_of_output.cpp
+        tools/qgf/folder_sync.cpp
         tools/qgf/header_swap.cpp
         tools/qgf/info_line.cpp
         tools/qgf/leftover_names.cpp

@@ -8,6 +8,7 @@
 #include "errors/error_box.h"
 #include "files/allocation.h"
 #include "files/true_picture.h"
+#include "inflate/inflater.h"
 #include "port/file_system.h"
 #include "text/bounded_text.h"
 
@@ -73,7 +74,37 @@ void FormatDecoderLine(char* line, size_t size, png_structp decoder, png_const_c
     FormatText(line, size, "%s: libpng warning: %s\n", name, message);
 }
 
+// Whether a block of the decode under way was refused: then the decode ended for want of
+// memory, whatever the decoder said of it.
+bool decoderOutOfMemory = false;
+
+// Where the build's libpng inflates through ISA-L (cmake/libpng_simd.cmake), a decode is
+// first tried with it, and that try ends, unseen, at the decoder's first message of any
+// kind: then the file is decoded again with zlib, whose messages are the ones shown (see
+// DecodeFile). A sound file gives no message at all.
+#ifdef AQ_PNG_ISAL_BUILT
+constexpr bool kIsalInLibpng = true;
+#else
+constexpr bool kIsalInLibpng = false;
+#endif
+bool tryingIsal = false;
+bool gaveWayToZlib = false;
+
+// Called with every message of the decoder: true when the try with ISA-L ends there. A
+// decode that ran out of memory keeps its messages and is not tried again: memory was
+// never the inflater's doing.
+bool GiveWayToZlib() {
+    if (!tryingIsal || decoderOutOfMemory) {
+        return false;
+    }
+    gaveWayToZlib = true;
+    return true;
+}
+
 void DecoderWarning(png_structp decoder, png_const_charp message) {
+    if (GiveWayToZlib()) {
+        png_longjmp(decoder, 1);
+    }
     char line[kMessageTextSize];
     FormatDecoderLine(line, sizeof line, decoder, message);
     AppendText(decoderMessages, sizeof decoderMessages, line);
@@ -97,10 +128,12 @@ void MakeRoomBehindWarnings(size_t room) {
 // recovery point, which shows the messages. Jumping there, rather than returning to
 // libpng's default handler, keeps that handler from printing the error a second time.
 [[noreturn]] void DecoderError(png_structp decoder, png_const_charp message) {
-    char line[kMessageTextSize];
-    FormatDecoderLine(line, sizeof line, decoder, message);
-    MakeRoomBehindWarnings(std::strlen(line));
-    AppendText(decoderMessages, sizeof decoderMessages, line);
+    if (!GiveWayToZlib()) {
+        char line[kMessageTextSize];
+        FormatDecoderLine(line, sizeof line, decoder, message);
+        MakeRoomBehindWarnings(std::strlen(line));
+        AppendText(decoderMessages, sizeof decoderMessages, line);
+    }
     png_longjmp(decoder, 1);
 }
 
@@ -121,7 +154,11 @@ void DropDecoderMessages() {
 }
 
 png_voidp DecoderAllocate(png_structp /*decoder*/, png_alloc_size_t bytes) {
-    return FileAllocate(AllocationSite::Decoder, bytes);
+    void* block = FileAllocate(AllocationSite::Decoder, bytes);
+    if (block == nullptr) {
+        decoderOutOfMemory = true;
+    }
+    return block;
 }
 
 void DecoderRelease(png_structp /*decoder*/, png_voidp block) {
@@ -225,16 +262,19 @@ DecodeEnd ReadImage(WindowHandle window, ZBsurface* surface, png_structp decoder
 
 // Decodes the restored PNG stream in `image` into the surface. Releases the decoder and
 // the rows on every path, all through the one way out at the end; the caller keeps the
-// file and its image.
+// file and its image, and the decoder's messages, which it shows or drops as the end
+// says.
 //
 // libpng reports errors by longjmp back into this function, which skips destructors: from
 // the setjmp on only plain pointers and integers live here, and those that change after
 // it are volatile.
-int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemReader* reader) {
+DecodeEnd DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemReader* reader) {
+    DropDecoderMessages();
+    decoderOutOfMemory = false;
     png_structp decoder = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (decoder == nullptr) {
         ErrorBox(window, ErrMemory, nullptr);
-        return 0;
+        return DecodeEnd::OwnBox;
     }
     // The decoder's blocks come from the same heap as the loader's own, through one door.
     png_set_mem_fn(decoder, nullptr, DecoderAllocate, DecoderRelease);
@@ -244,7 +284,6 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
     png_bytep* volatile rows = nullptr;
     volatile png_bytep buffered = nullptr;
     volatile DecodeEnd end = DecodeEnd::OwnBox;
-    DropDecoderMessages();
     if (info == nullptr) {
         ErrorBox(window, ErrMemory, nullptr);
     } else if (setjmp(png_jmpbuf(decoder)) == 0) {
@@ -255,12 +294,19 @@ int DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemRead
 
     png_destroy_read_struct(&decoder, &info, nullptr);
     FreeRows(rows, buffered);
-    if (end == DecodeEnd::OwnBox) {
-        DropDecoderMessages();
-    } else {
-        ShowDecoderMessages(window);
+    return end;
+}
+
+// The file's `size` bytes from where `fd` stands into `image`; false after the box of a
+// failed read.
+bool ReadInto(WindowHandle window, int fd, uint8_t* image, uint64_t size) {
+    // The read fills every page of the block: backed beforehand, it takes no page faults.
+    FilePrefaultPages(image, image + size);
+    if (ReadFully(fd, image, size) != static_cast<int64_t>(size)) {
+        ErrorBox(window, ErrRead, nullptr);
+        return false;
     }
-    return end == DecodeEnd::Whole ? 1 : 0;
+    return true;
 }
 
 // The whole file in a new block, with kQgfHeaderSize zero bytes behind it, and its size;
@@ -281,14 +327,49 @@ uint8_t* ReadFileImage(WindowHandle window, int fd, uint64_t* size) {
     // The spare bytes keep the magic's comparison and the restore inside the block for a
     // short file, and zeroed they can never match.
     std::memset(image + *size, 0, kQgfHeaderSize);
-    // The read fills every page of the block: backed beforehand, it takes no page faults.
-    FilePrefaultPages(image, image + *size);
-    if (ReadFully(fd, image, *size) != static_cast<int64_t>(*size)) {
-        ErrorBox(window, ErrRead, nullptr);
+    if (!ReadInto(window, fd, image, *size)) {
         FileRelease(image);
         return nullptr;
     }
     return image;
+}
+
+// The PNG stream of a QGF file in `image`, decoded into the surface. ISA-L's verdicts on a
+// damaged stream are not zlib's (inflate/inflater.h): it gives up a stream where it
+// cannot vouch for zlib's, and it takes some streams that zlib refuses, where the decoder
+// then fails or warns on what follows (the chunk's CRC, the end of the image data). So
+// the try with ISA-L stands only when the decoder had nothing at all to say; at its first
+// message, or when ISA-L gave a stream up, what it decoded is dropped unseen and the file
+// is decoded again with zlib, whose end is the one that counts: read again from `fd` when
+// the first try gave pages of the file back. A decode that ran out of memory or could not
+// have its bitmap has shown its box: that was never the inflater's doing.
+DecodeEnd DecodeFile(WindowHandle window, ZBsurface* surface, const char* path, int fd,
+                     uint8_t* image, uint32_t size) {
+    std::memcpy(image, kPngRestoreHeader, kQgfHeaderSize);
+    MemReader reader = {image, 0, size, 0};
+    const uint64_t givenUp = ThreadIsalCounts().givenUp;
+    tryingIsal = kIsalInLibpng && ThreadInflater() == Inflater::Isal;
+    gaveWayToZlib = false;
+    const DecodeEnd end = DecodePng(window, surface, path, &reader);
+    tryingIsal = false;
+    const bool silentGiveUp = end == DecodeEnd::Whole && ThreadIsalCounts().givenUp != givenUp;
+    if (!gaveWayToZlib && !silentGiveUp) {
+        return end;
+    }
+    DropDecoderMessages();
+    if (reader.released != 0) {
+        if (!RewindFile(fd)) {
+            ErrorBox(window, ErrRead, nullptr);
+            return DecodeEnd::OwnBox;
+        }
+        if (!ReadInto(window, fd, image, size)) {
+            return DecodeEnd::OwnBox;
+        }
+        std::memcpy(image, kPngRestoreHeader, kQgfHeaderSize);
+    }
+    const ScopedInflater zlib(Inflater::Zlib);
+    reader = {image, 0, size, 0};
+    return DecodePng(window, surface, path, &reader);
 }
 
 }  // namespace
@@ -301,21 +382,27 @@ int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /
     }
     uint64_t size = 0;
     uint8_t* image = ReadFileImage(window, fd, &size);
-    CloseFile(fd);
     if (image == nullptr) {
+        CloseFile(fd);
         return 0;
     }
-    int result = 0;
     if (std::memcmp(image, kQgfMagic, sizeof kQgfMagic) != 0) {
+        CloseFile(fd);
+        FileRelease(image);
         CopyText(MessageText, sizeof MessageText, "header id error");
         ErrorBox(window, ErrGeneral, MessageText);
-    } else {
-        std::memcpy(image, kPngRestoreHeader, kQgfHeaderSize);
-        MemReader reader = {image, 0, static_cast<uint32_t>(size), 0};
-        result = DecodePng(window, surface, path, &reader);
+        return 0;
     }
+    // The file stays open until the decode has ended, for a second reading (DecodeFile).
+    const DecodeEnd end = DecodeFile(window, surface, path, fd, image, static_cast<uint32_t>(size));
+    CloseFile(fd);
     FileRelease(image);
-    if (result != 1) {
+    if (end == DecodeEnd::OwnBox) {
+        DropDecoderMessages();
+    } else {
+        ShowDecoderMessages(window);
+    }
+    if (end != DecodeEnd::Whole) {
         return 0;
     }
     CopyText(surface->path, sizeof surface->path, path);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/qgf_format.h"
+#include "inflate/inflater.h"
 
 namespace {
 
@@ -234,6 +235,10 @@ QgfStatus QgfDecode(const QgfRequest& request, QgfResult* result) {
     decode.rowsToDecode = UINT64_MAX;
     decode.allocator = request.allocator;
     decode.result = result;
+    // With zlib, whatever the build's libpng has: the modules link the system's, where it
+    // is zlib anyway, and a decode here is never done twice (inflate/inflater.h), since the
+    // host's pixels are asked for once.
+    const ScopedInflater zlib(Inflater::Zlib);
     result->status = DecodeStream(request, &decode);
     return result->status;
 }

@@ -1,17 +1,22 @@
-// Fuzz target: any bytes through the decoder for other programs, in the byte order that
-// byte 8 of the input picks, against the viewer's loader on the same file: both show a
-// picture or neither does, and the pictures are the same. The decoder may end early with
-// the whole picture where extra data follows it; then only its picture is compared.
+// Fuzz target: any bytes through the viewer's loader twice, inflated by zlib and by the
+// build's own inflater (ISA-L where it has it), which must end alike: the same result, the
+// same boxes word for word, the same picture. Then through the decoder for other programs,
+// in the byte order that byte 8 of the input picks, against the viewer's loader on the
+// same file: both show a picture or neither does, and the pictures are the same. The
+// decoder may end early with the whole picture where extra data follows it; then only its
+// picture is compared.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/load_graphic.h"
 #include "files/qgf_decoder.h"
 #include "fuzz/fuzz_input.h"
+#include "inflate/inflater.h"
 #include "tests/support/recording_platform.h"
 
 namespace {
@@ -87,14 +92,48 @@ bool SamePixels(const Host& host, uint32_t width, uint32_t height) {
     return true;
 }
 
+// What the viewer's loader left for the user.
+struct Shown {
+    int result;
+    std::vector<std::string> boxes;
+    std::vector<uint8_t> pixels;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown LoadAndShow(const char* path) {
+    Recorder.boxes.clear();
+    Shown shown = {LoadGraphic(TestWindow(), &Surface, path, 1), {}, {}};
+    for (const RecordedBox& box : Recorder.boxes) {
+        shown.boxes.push_back(box.caption + "|" + box.text);
+    }
+    if (shown.result == 1) {
+        shown.pixels.assign(Surface.pixels, Surface.pixels + Surface.header.biSizeImage);
+    }
+    return shown;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BeginInput();
     const char* path = WriteInputFile(data, size);
     const std::vector<uint8_t> bytes = ReadBack(path);
-    const int shown = LoadGraphic(TestWindow(), &Surface, path, 1);
+    Shown withZlib;
+    {
+        const ScopedInflater zlib(Inflater::Zlib);
+        withZlib = LoadAndShow(path);
+        CheckLoad(withZlib.result, data, size);
+    }
+    EndInput();
+    BeginInput();
+    const Shown withOwn = LoadAndShow(path);
+    const int shown = withOwn.result;
     CheckLoad(shown, data, size);
+    if (!(withOwn == withZlib)) {
+        Finding(withOwn.result != withZlib.result ? "the inflaters disagree on the picture"
+                : withOwn.boxes != withZlib.boxes ? "the inflaters' boxes differ"
+                                                  : "the inflaters' pictures differ");
+    }
 
     Host host = {size > kLayoutOffset ? static_cast<PixelLayout>(data[kLayoutOffset] % 3)
                                       : PixelLayout::Bgr24,

@@ -27,6 +27,10 @@ bool OpenFileSize(int fd, uint64_t* size);
 // says that the signal asked to stop: then -1 with errno EINTR.
 int64_t ReadFully(int fd, void* data, size_t size, bool (*stopRequested)() = nullptr);
 
+// Back to the first byte of the file open as `fd`, for a second reading; false when the
+// file cannot be read again from its start.
+bool RewindFile(int fd);
+
 // Writes every byte, going on after interruptions; false on an error, with errno set.
 bool WriteAll(int fd, const void* data, size_t size);
 
@@ -78,9 +82,11 @@ bool WriteOutput(OutputFile& out, const void* data, size_t size);
 // Writes what is queued. false on a write error, after which the temporary file is gone.
 bool FlushOutput(OutputFile& out);
 
-// Writes the rest, flushes it to disk and puts the file in the target's place. false on
-// failure, after which nothing of the new file is left and the target is as it was
-// (unless it was being written in place).
+// Writes the rest, flushes it to disk and puts the file in the target's place, and then
+// flushes the folder, so that the new name, too, survives a crash (unless the program
+// flushes its folders itself: see DeferFolderSyncs). false on failure, after which nothing
+// of the new file is left and the target is as it was (unless it was being written in
+// place); false also, with the new file in place, when the folder could not be flushed.
 bool CommitOutput(OutputFile& out);
 
 // Closes and removes the unfinished file; the target is untouched (unless it was being
@@ -95,6 +101,16 @@ void AbandonOutput(OutputFile& out);
 inline bool IsTemporaryFileOf(const char* fileName, long pid) {
     return MatchesTemporaryName(fileName, pid);
 }
+
+// A program that writes many files flushes each folder it wrote into once, before it says
+// it is done (SyncFolder), instead of once a file: called once where it starts, this has
+// CommitOutput leave the folder to it.
+void DeferFolderSyncs();
+
+// Flushes the folder at `path` to disk, so that the names of the files put into it survive
+// a crash. true also where the file system keeps its folders on disk by itself or cannot
+// flush one; false, with errno set, on an error.
+bool SyncFolder(const char* path);
 
 // ---- Limits -------------------------------------------------------------------------
 

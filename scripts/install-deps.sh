@@ -49,6 +49,11 @@ packages=(
     # The Wayland smoke test's seat: a weston module built against libweston.
     libweston-10-dev
 )
+# ISA-L's inflate, which the from-source libpng inflates with on the processors it has
+# (cmake/libpng_simd.cmake, inflate/).
+case "$(dpkg --print-architecture)" in
+    amd64 | arm64) packages+=(libisal-dev) ;;
+esac
 if [ "$only" -eq 1 ]; then packages=(); fi
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

@@ -21,16 +21,17 @@ reads screen pixels every millisecond:
                           Lanczos shrink of the picture: mean absolute difference on 0-255,
                           for the photo and for the picture with fine lines
 
-Usage: viewer_bench.py BUILD_DIR [--rounds N] [--baseline OTHER_BUILD]
+Usage: viewer_bench.py BUILD_DIR [--rounds N] [--baseline OTHER_BUILD [--baseline-name NAME]]
 
 BUILD_DIR holds the built aqview, qgf and bench/make_images, and BUILD_DIR/viewer-probe
 the probe (`make bench-viewer` builds them). The viewers take turns, one at a time, in
 rotating order, every round, so that other work on the machine weighs on all alike; a
 first round only warms the caches. Prints a Markdown table of medians and ranges.
 
---baseline adds the aqview of another build (another version of the code, built as
-BUILD_DIR is) as a fourth viewer in the same rounds, on the same files, and prints the
-medians of the rounds' own ratios of aqview to it.
+--baseline adds the aqview of another build (another version of the code, or the same
+code configured otherwise, such as -DAQ_PNG_ISAL=OFF for zlib's inflate) as a fourth
+viewer in the same rounds, on the same files, and prints the medians of the rounds' own
+ratios of aqview to it; --baseline-name names it in the table.
 """
 import argparse
 import os
@@ -57,7 +58,8 @@ STEP = (720, 540)
 DRAG = (200, 150)  # the picture's own aspect, so that a fitted picture fills the window
 DRAG_MS = 1000
 FAILURE_SHOT = "bench-viewer-failure.png"  # in the build folder
-BASELINE = "aqview baseline"  # the name of --baseline's aqview in the table
+BASELINE = "aqview baseline"  # the name of --baseline's aqview in the table, unless named
+PEER_TARGET = 0.6  # aqview's key to painted frame against each peer's
 
 
 class Images:
@@ -254,6 +256,14 @@ def table(viewers, results, rounds):
     counts = [r[m][0] for v in viewers for r in results[v.name] for m, _ in v.modes]
     print(f"\nSamples per drag: median {statistics.median(counts):.0f} "
           f"({min(counts)}-{max(counts)}) of the {DRAG_MS} that one a millisecond would give.")
+    print()
+    for peer in ("feh", "nsxiv"):
+        ratios = [own["key"] / other["key"]
+                  for own, other in zip(results["aqview"], results[peer])]
+        ratio = statistics.median(ratios)
+        print(f"aqview / {peer}, key to painted frame: median of the rounds' ratios "
+              f"{ratio:.3f} ({min(ratios):.3f}-{max(ratios):.3f}); target <= {PEER_TARGET:.2f}: "
+              f"{'yes' if ratio <= PEER_TARGET else 'no'}")
     if BASELINE in results:
         print()
         for field, label in (("key", "key to painted frame"), ("peak", "peak RSS"),
@@ -265,10 +275,13 @@ def table(viewers, results, rounds):
 
 
 def main():
+    global BASELINE
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build")
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--baseline", help="a build whose aqview runs in the same rounds")
+    parser.add_argument("--baseline-name", help="its name in the table (default: "
+                        f"{BASELINE!r})")
     args = parser.parse_args()
     started = time.monotonic()
     load_before = os.getloadavg()
@@ -279,6 +292,7 @@ def main():
     built = [os.path.join(args.build, p) for p in ("aqview", "tools/qgf", "bench/make_images",
                                                    "viewer-probe/viewer_probe")]
     if args.baseline:
+        BASELINE = args.baseline_name or BASELINE
         baseline = os.path.join(os.path.abspath(args.baseline), "aqview")
         viewers.append(Aqview(baseline, BASELINE))
         built.append(baseline)

@@ -76,6 +76,10 @@ bool WriteGathered(int fd, iovec* parts, int count) {
     return true;
 }
 
+bool RewindFile(int fd) {
+    return lseek(fd, 0, SEEK_SET) == 0;
+}
+
 bool WriteAll(int fd, const void* data, size_t size) {
     iovec whole = {const_cast<void*>(data), size};
     return WriteGathered(fd, &whole, size > 0 ? 1 : 0);

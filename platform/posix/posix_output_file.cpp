@@ -323,6 +323,24 @@ bool CopyInPlace(PosixOutput& out) {
     return fsync(out.target) == 0;
 }
 
+// Set by DeferFolderSyncs: the program flushes its folders itself.
+bool foldersDeferred = false;
+
+// Flushes the folder that `folder` (any descriptor of it, path-only included) names. A
+// folder this user may not read cannot be opened to be flushed, and some file systems
+// flush none: neither is a failure of the save.
+bool SyncFolderAt(int folder, const char* path) {
+    const int fd = openat(folder, path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == EACCES;
+    }
+    const bool ok = fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return ok;
+}
+
 bool PutInPlace(PosixOutput& out) {
     if (out.replaces) {
         KeepIdentity(out);
@@ -332,10 +350,11 @@ bool PutInPlace(PosixOutput& out) {
     if (fsync(out.fd) != 0) {
         return false;
     }
-    // A plain rename over the target, which the system does as one step.
+    // A plain rename over the target, which the system does as one step; the folder then
+    // holds the new name, which is on disk once the folder is.
     if (renameat(out.folder, out.temporary, out.folder, out.name) == 0) {
         out.temporary[0] = '\0';
-        return true;
+        return foldersDeferred || SyncFolderAt(out.folder, ".");
     }
     const bool refused = errno == EPERM || errno == EACCES || errno == EBUSY;
     return refused && out.target >= 0 && CopyInPlace(out);
@@ -424,4 +443,12 @@ void AbandonOutput(OutputFile& file) {
     if (file.opened) {
         Drop(StateOf(file));
     }
+}
+
+void DeferFolderSyncs() {
+    foldersDeferred = true;
+}
+
+bool SyncFolder(const char* path) {
+    return SyncFolderAt(AT_FDCWD, path);
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/windows_files/console_text.h"
 #include "platform/windows_files/windows_errors.h"
@@ -85,6 +86,10 @@ int64_t ReadFully(int fd, void* data, size_t size, bool (* /*stopRequested*/)())
         got += part;
     }
     return static_cast<int64_t>(got);
+}
+
+bool RewindFile(int fd) {
+    return _lseeki64(fd, 0, SEEK_SET) == 0;
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {

@@ -412,3 +412,11 @@ void AbandonOutput(OutputFile& file) {
         Drop(StateOf(file));
     }
 }
+
+// MoveFileExA with MOVEFILE_WRITE_THROUGH returns once the new name is on disk: there is no
+// folder left to flush.
+void DeferFolderSyncs() {}
+
+bool SyncFolder(const char* /*path*/) {
+    return true;
+}

@@ -55,6 +55,11 @@ QGF_PROGRESS = "tools/qgf/progress_line.cpp"
 QGF_CHUNKS = "tools/qgf/chunk_facts.cpp"
 QGF_DECODE = "tools/qgf/decode_commands.cpp"
 CONSOLE = "platform/console/console_platform.cpp"
+ISAL_STREAM = "inflate/isal_stream.cpp"
+POSIX_OUTPUT = "platform/posix/posix_output_file.cpp"
+QGF_MAIN = "tools/qgf/main.cpp"
+QGF_FOLDER_SYNC = "tools/qgf/folder_sync.cpp"
+QGF_LOG_POSIX = "tools/qgf/run_log_posix.cpp"
 
 SJIS_LEAD = "return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);"
 
@@ -639,4 +644,39 @@ MUTANTS = [
            "each text key is said once",
            QGF_CHUNKS, "std::find(facts.textKeys.begin(), facts.textKeys.end(), key) ==",
            "std::find(facts.textKeys.begin(), facts.textKeys.end(), key) !="),
+
+    # zlib's calls over ISA-L: the input as zlib leaves it, and the doubt given up.
+    Mutant("inflate-no-byte-held-back", "inflate layer",
+           "the last input byte waits while ISA-L holds output it decoded ahead",
+           ISAL_STREAM, "const uint32_t held = holdBack && strm->avail_in > 0 ? 1 : 0;",
+           "const uint32_t held = holdBack && false ? 1 : 0;"),
+    Mutant("inflate-byte-held-at-full-rows", "inflate layer",
+           "the held byte goes to ISA-L once it holds nothing back, also when the rows are full",
+           ISAL_STREAM, "if (pending || (isal.avail_in != 0 && strm->avail_out == 0)) {",
+           "if (pending || strm->avail_out == 0) {"),
+    Mutant("inflate-checksum-trusted", "inflate layer",
+           "an Adler-32 other than ISA-L's gives the stream up",
+           ISAL_STREAM, "if (stream.trailer != stream.adler) {", "if (false) {"),
+
+    # Outputs on disk by name.
+    Mutant("durable-save-folder-not-flushed", "durable names",
+           "a save flushes the folder that holds its new name",
+           POSIX_OUTPUT, "return foldersDeferred || SyncFolderAt(out.folder, \".\");",
+           "return true;"),
+    Mutant("durable-qgf-folder-each-file", "durable names",
+           "qgf flushes each folder once at the end, not once a file",
+           QGF_MAIN, "    DeferFolderSyncs();\n", ""),
+    Mutant("durable-qgf-folder-not-flushed", "durable names",
+           "qgf flushes each folder it wrote into before it exits",
+           QGF_FOLDER_SYNC, "if (!SyncFolder(folder.c_str())) {", "if (false) {"),
+    Mutant("durable-qgf-made-folders-not-flushed", "durable names",
+           "qgf flushes the folder above each folder it made for its outputs",
+           QGF_FOLDER_SYNC, "while (made.missing.count(folder) != 0) {", "while (false) {"),
+    Mutant("durable-qgf-log-not-flushed", "durable names",
+           "qgf flushes its log as the run ends",
+           QGF_LOG_POSIX, "return fsync(fd) == 0 || errno == EINVAL;", "return true;"),
+    Mutant("durable-qgf-log-folder-not-flushed", "durable names",
+           "qgf flushes the folder of a log it made",
+           QGF_MAIN, "log.made ? std::vector<std::string>{LandingOf(log.path).folder}",
+           "false ? std::vector<std::string>{LandingOf(log.path).folder}"),
 ]

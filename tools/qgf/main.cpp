@@ -13,9 +13,11 @@
 #include "tools/qgf/command_line.h"
 #include "tools/qgf/decode_commands.h"
 #include "tools/qgf/file_list.h"
+#include "tools/qgf/folder_sync.h"
 #include "tools/qgf/header_swap.h"
 #include "tools/qgf/job_plan.h"
 #include "tools/qgf/output_folder.h"
+#include "tools/qgf/output_landing.h"
 #include "tools/qgf/progress_line.h"
 #include "tools/qgf/rest_list.h"
 #include "tools/qgf/run_log.h"
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
         return workerStatus;
     }
     PrepareProcess();
+    // Each folder is flushed once at the end of the run (SyncOutputFolders), not once a file.
+    DeferFolderSyncs();
     const int processors = AvailableProcessors();
     CommandLine line;
     std::string error;
@@ -95,6 +99,9 @@ int main(int argc, char** argv) {
               "qgf: --files-from " + VisibleText(line.listFile) + ": " + VisibleText(error) + "\n");
         return kExitFailed;
     }
+    // What is not there yet is made by this run, and its name is flushed with the outputs'.
+    MissingFolders missing;
+    NoteMissingFolders(line.outputDirectory, missing);
     if (!line.outputDirectory.empty() && !MakeOutputFolder(line.outputDirectory, error)) {
         Print(STDERR_FILENO, "qgf: " + VisibleText(error) + "\n");
         return kExitFailed;
@@ -128,6 +135,8 @@ int main(int argc, char** argv) {
         WriteRecord(log, RecordLine(job, FileStatus::Skipped, std::string(), FileFigures()));
     }
 
+    NoteMissingFoldersOf(jobs, missing);
+
     ProgressLine progress;
     progress.label = std::string("qgf ") + CommandName(line.command);
     progress.total = jobs.size();
@@ -141,10 +150,19 @@ int main(int argc, char** argv) {
     if (!notice.empty()) {
         WriteMessageLine(progress, notice);
     }
+    FlushRunLog(log);
     const bool logged = !log.failed;
+    // A log this run made is a new name in its folder.
+    const std::vector<std::string> logFolders =
+        log.made ? std::vector<std::string>{LandingOf(log.path).folder}
+                 : std::vector<std::string>();
     CloseRunLog(log);
     if (outcome.stopSignal != 0) {
         EndAsInterrupted(outcome.stopSignal);
+    }
+    if (!SyncOutputFolders(jobs, outcome.succeeded, missing, logFolders, error)) {
+        Print(STDERR_FILENO, "qgf: " + VisibleText(error) + "\n");
+        return kExitFailed;
     }
     return outcome.failed == 0 && logged ? 0 : kExitFailed;
 }

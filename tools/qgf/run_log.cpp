@@ -72,6 +72,18 @@ void WriteRecord(RunLog& log, const std::string& line) {
     }
 }
 
+void FlushRunLog(RunLog& log) {
+    if (log.fd < 0 || log.failed) {
+        return;
+    }
+    if (!SyncRunLogFile(log.fd)) {
+        log.failed = true;
+        const std::string message = "qgf: cannot flush the log [" + VisibleText(log.path) +
+                                    "] to disk: " + std::strerror(errno) + "\n";
+        WriteAll(STDERR_FILENO, message.data(), message.size());
+    }
+}
+
 void CloseRunLog(RunLog& log) {
     if (log.fd >= 0) {
         CloseFile(log.fd);

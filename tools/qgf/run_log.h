@@ -50,6 +50,15 @@ void AbandonRunLog(RunLog& log);
 // Appends a whole line; after a failure, says so once on standard error and writes no more.
 void WriteRecord(RunLog& log, const std::string& line);
 
+// Flushes the log to disk at the end of the run, so that what it says is done survives a
+// crash as the outputs do; after a failure, says so once on standard error. A pipe or a
+// terminal has nothing to flush.
+void FlushRunLog(RunLog& log);
+
+// The system's half of FlushRunLog: false, with errno set, when the log's bytes cannot be
+// flushed (run_log_posix.cpp, windows/run_log_windows.cpp).
+bool SyncRunLogFile(int fd);
+
 void CloseRunLog(RunLog& log);
 
 // Why the run must not begin with this job beside the log (its input is the log, which the

@@ -39,3 +39,8 @@ void AbandonRunLog(RunLog& log) {
         unlink(log.path.c_str());
     }
 }
+
+bool SyncRunLogFile(int fd) {
+    // A pipe, a FIFO or a terminal holds nothing to flush: fsync says EINVAL of them.
+    return fsync(fd) == 0 || errno == EINVAL;
+}

@@ -326,6 +326,10 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
         outcome.stopSignal = SIGPIPE;
     }
     outcome.quiet = outcome.stopSignal == SIGPIPE;
+    outcome.succeeded.assign(jobs.size(), false);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        outcome.succeeded[i] = board->states[i].load() == Succeeded;
+    }
     ReportUnfinished(
         jobs, [board](size_t i) { return board->states[i].load(); },
         [&](size_t i) { return Abnormal(workers[board->claimers[i]].status); }, outcome.stopSignal,

@@ -20,6 +20,7 @@ struct BatchOutcome {
     int stopSignal = 0;  // the interruption that ended the run early, or 0
     bool quiet = false;  // the stop was a reader of standard output gone away: nothing to say
     std::vector<Unfinished> unfinished;  // the files not converted at all
+    std::vector<bool> succeeded;         // for each job
 };
 
 // The processors this process may run on.

@@ -48,3 +48,16 @@ void AbandonRunLog(RunLog& log) {
         DeleteFileA(log.path.c_str());
     }
 }
+
+bool SyncRunLogFile(int fd) {
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    // A pipe's client end or a console holds nothing to flush.
+    if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK) {
+        return true;
+    }
+    if (FlushFileBuffers(file)) {
+        return true;
+    }
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
+}

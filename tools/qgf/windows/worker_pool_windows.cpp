@@ -496,6 +496,10 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
         outcome.stopSignal = kStopReaderGone;
     }
     outcome.quiet = outcome.stopSignal == kStopReaderGone;
+    outcome.succeeded.assign(jobs.size(), false);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        outcome.succeeded[i] = states[i] == Succeeded;
+    }
     ReportUnfinished(
         jobs, [states](size_t i) { return states[i]; },
         [&](size_t i) { return Abnormal(workers[claimers[i]].status); }, outcome.stopSignal,
