@@ -11,7 +11,7 @@ namespace {
 
 // Where the chunk after IHDR begins: the header, IHDR's 13 data bytes and its CRC.
 constexpr uint64_t kFirstChunk = kQgfHeaderSize + 13 + 4;
-// A chunk's length is below 2^31 (the PNG specification's limit).
+// A chunk's length is below 2^31 (PNG's own limit on a chunk).
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
 // Of a name's chunk (iCCP, tEXt...) only the keyword is read: at most 79 bytes and its end.
 constexpr size_t kMaxKeyword = 80;
