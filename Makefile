@@ -19,7 +19,7 @@ WINDOWS_BUILD ?= build-windows/build
 WINDOWS_CMAKE_FLAGS ?= $(filter -DAQ_WERROR=%,$(CMAKE_FLAGS))
 
 .PHONY: all deps windows-deps configure build run test bench bench-profile bench-startup bench-thumbnail \
-	bench-viewer format format-check clean fuzz fuzz-ci memcheck mutants windows-toolchain \
+	bench-plugins bench-viewer format format-check clean fuzz fuzz-ci memcheck mutants windows-toolchain \
 	windows windows-test windows-installer
 
 all: build
@@ -161,6 +161,17 @@ bench-thumbnail:
 	JOBS=$(JOBS) cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	/usr/bin/python3 bench/thumbnail/thumbnail_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
+
+# Hostile files (bombs, a sparse 3 GiB file, /dev/zero, an endless pipe) through the
+# plug-ins, read by the thumbnailer and by gdk-pixbuf and Qt programs: time, peak memory and
+# outcome (bench/plugins/hostile_bench.py; BENCH_ARGS="--baseline DIR" adds the plug-ins of
+# another build tree as the before).
+bench-plugins:
+	scripts/install-deps.sh
+	JOBS=$(JOBS) cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target pixbufloader-qgf qgf_qt_plugin plugin_host \
+	    plugin_test_file_types peak_rss
+	/usr/bin/python3 -B bench/plugins/hostile_bench.py $(BENCH_BUILD) $(BENCH_ARGS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -23,7 +23,8 @@ from table import Row, verdict
 
 # On the photos; the other images' rows show no target.
 PEER_TARGETS = {"photo": 0.55, "large": 0.5}
-# Against the inflate alone that leaves the Adler-32 unchecked, on the large photo.
+# qgf checks the Adler-32 of the image data, as a decoder does by default: against the
+# inflate that does the same, on the large photo.
 FLOOR_TARGET = 1.4
 FLOOR_TARGET_IMAGES = ("large",)
 # Against the fair floors, on the photos; the floor takes 8-bit RGB without interlacing.
@@ -186,10 +187,10 @@ def floor_rows(results):
     for result in results:
         if result.replacing:
             continue
-        for name, what in (("inflate", "Adler-32 checked"),
+        for name, what in (("inflate", "Adler-32 checked, as in qgf"),
                            ("inflate-unchecked", "Adler-32 not computed")):
             ratio = result.ratio(name)
-            target = name == "inflate-unchecked" and result.image.name in FLOOR_TARGET_IMAGES
+            target = name == "inflate" and result.image.name in FLOOR_TARGET_IMAGES
             rows.append(Row("qgf bmp, new file / inflate alone, %s" % what,
                             result.image.description,
                             "%.1f ms / %.1f ms (inflating %.1f ms)" % (

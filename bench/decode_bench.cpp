@@ -1,6 +1,6 @@
 // LoadGraphic against the limit it can reach: a plain libpng decode of the same bytes
 // into a BGR buffer, read from memory after one read of the file, with the same libpng
-// and, as the loader, the Adler-32 of the image data unchecked. The two run in turns,
+// and, as the loader, every checksum checked (libpng's defaults). The two run in turns,
 // each first every other round, so that both see the same machine, and the medians are
 // compared. The allocator's thresholds are held where a new process has them, so that
 // both sides map their large blocks afresh each round, as a single run of either does.
@@ -22,7 +22,6 @@
 #include "bench/allocator_thresholds.h"
 #include "bench/timing.h"
 #include "files/load_graphic.h"
-#include "files/true_picture.h"
 #include "surface/surface.h"
 
 namespace {
@@ -75,9 +74,6 @@ uint8_t* PlainDecode(const char* path) {
         return nullptr;
     }
     png_set_read_fn(decoder, &memory, ReadMemory);
-    // The loader leaves the image data's Adler-32 to the chunks' CRC-32: so does this side,
-    // through the same setting, so that both do the same work.
-    SkipImageDataChecksum(decoder);
     png_read_info(decoder, info);
     const png_uint_32 width = png_get_image_width(decoder, info);
     const png_uint_32 height = png_get_image_height(decoder, info);

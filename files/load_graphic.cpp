@@ -59,19 +59,28 @@ void MemRead(png_structp decoder, png_bytep destination, size_t length) {
     }
 }
 
-// The decoder's messages of the decode under way, each a line in the form of a decoder
-// box. They are shown together, in one box, when the decode ends: libpng reports a bad
-// IHDR as one warning per fault and then an error, and a refused file must cost the user
-// one box, not one for each of its faults.
-char decoderMessages[kMessageTextSize];
+// The window that owns the boxes of the decode under way: the loader's, which is the main
+// window. The viewer loads one file at a time, on its one thread.
+WindowHandle decoderOwner = nullptr;
 
-// One message in the form of a decoder box.
-void FormatDecoderLine(char* line, size_t size, png_structp decoder, png_const_charp message) {
+// Each warning of the decoder is shown at once, in a box of its own, and decoding goes on;
+// a file with thousands of flawed chunks would give thousands of boxes, one after another,
+// with no way out but to close each. So the first kMaxWarningBoxes of a load are shown, then
+// one box that says that the file's further warnings are not, and no more: the boxes
+// that came are those the decoder gives, in its order, and the error that may end the load
+// still gets its own box after them.
+constexpr int kMaxWarningBoxes = 10;
+int warningsShown = 0;
+
+// One box in the form of a decoder box: the name shown is the decoder's error pointer, the
+// path, unless there is none.
+void ShowDecoderBox(png_structp decoder, png_const_charp message) {
     const char* name = "UNKNOWN (ERROR!)";
     if (decoder != nullptr && png_get_error_ptr(decoder) != nullptr) {
         name = static_cast<const char*>(png_get_error_ptr(decoder));
     }
-    FormatText(line, size, "%s: libpng warning: %s\n", name, message);
+    FormatText(MessageText, sizeof MessageText, "%s: libpng warning: %s\n", name, message);
+    ShowMessageBox(decoderOwner, MessageText, kBoxCaption, kBoxIconError);
 }
 
 // Whether a block of the decode under way was refused: then the decode ended for want of
@@ -105,52 +114,22 @@ void DecoderWarning(png_structp decoder, png_const_charp message) {
     if (GiveWayToZlib()) {
         png_longjmp(decoder, 1);
     }
-    char line[kMessageTextSize];
-    FormatDecoderLine(line, sizeof line, decoder, message);
-    AppendText(decoderMessages, sizeof decoderMessages, line);
-}
-
-// Drops the last warnings, whole lines at a time, until `room` bytes are free behind them.
-void MakeRoomBehindWarnings(size_t room) {
-    size_t length = std::strlen(decoderMessages);
-    while (length > 0 && length + room > sizeof decoderMessages - 1) {
-        // Back to the line break that ends the line before the last one, if any.
-        length = length - 1;
-        while (length > 0 && decoderMessages[length - 1] != '\n') {
-            --length;
-        }
-        decoderMessages[length] = '\0';
+    if (warningsShown < kMaxWarningBoxes) {
+        ShowDecoderBox(decoder, message);
+    } else if (warningsShown == kMaxWarningBoxes) {
+        ShowDecoderBox(decoder, "further warnings of this file are not shown");
     }
+    ++warningsShown;
 }
 
-// An error ends the decode: its message is what the user most needs to read, so earlier
-// warnings give way to it, never the other way round. Control then goes back to the
-// recovery point, which shows the messages. Jumping there, rather than returning to
+// An error is shown in the same form and ends the decode: control goes back to the
+// recovery point, which shows no further box. Jumping there, rather than returning to
 // libpng's default handler, keeps that handler from printing the error a second time.
 [[noreturn]] void DecoderError(png_structp decoder, png_const_charp message) {
     if (!GiveWayToZlib()) {
-        char line[kMessageTextSize];
-        FormatDecoderLine(line, sizeof line, decoder, message);
-        MakeRoomBehindWarnings(std::strlen(line));
-        AppendText(decoderMessages, sizeof decoderMessages, line);
+        ShowDecoderBox(decoder, message);
     }
     png_longjmp(decoder, 1);
-}
-
-// Shows the decode's messages, if there are any, in one box owned by the loader's window.
-void ShowDecoderMessages(WindowHandle owner) {
-    if (decoderMessages[0] == '\0') {
-        return;
-    }
-    CopyText(MessageText, sizeof MessageText, decoderMessages);
-    decoderMessages[0] = '\0';
-    ShowMessageBox(owner, MessageText, kBoxCaption, kBoxIconError);
-}
-
-// A decode that fails for want of a bitmap or of memory shows that failure's own box, and
-// only that one: the warnings about a file that cannot be shown go with it.
-void DropDecoderMessages() {
-    decoderMessages[0] = '\0';
 }
 
 png_voidp DecoderAllocate(png_structp /*decoder*/, png_alloc_size_t bytes) {
@@ -193,11 +172,11 @@ void ReadRows(png_structp decoder, png_infop info, png_bytep* table, uint32_t he
     }
 }
 
-// How a decode ended, which decides what becomes of the decoder's messages.
+// How a decode ended; each failure has shown its box by then.
 enum class DecodeEnd {
-    Whole,         // the picture is whole: what the decoder warned about is shown now
-    OwnBox,        // no bitmap or no memory: that failure's own box was shown, and only it
-    DecoderError,  // the decoder gave up: its messages are the box
+    Whole,         // the picture is whole
+    OwnBox,        // no bitmap or no memory: that failure's own box was shown
+    DecoderError,  // the decoder gave up, in its own box
 };
 
 // From the decoder's set-up to the end of the stream. The decoder may jump out of any of
@@ -210,7 +189,8 @@ DecodeEnd ReadImage(WindowHandle window, ZBsurface* surface, png_structp decoder
     const StreamHeader header = StartReading(decoder, info, reader, MemRead);
     const png_uint_32 width = header.width;
     const png_uint_32 height = header.height;
-    RequestTruePicture(decoder, info, header.bitDepth, header.colorType, PixelLayout::Bgr24);
+    RequestTruePicture(decoder, info, header.bitDepth, header.colorType, PixelLayout::Bgr24,
+                       Passes::Combined);
 
     // libpng has checked both sizes against its limits, which are below 2^31.
     if (ZBmake(window, surface, static_cast<int32_t>(width), static_cast<int32_t>(height), 24, 1) !=
@@ -262,14 +242,14 @@ DecodeEnd ReadImage(WindowHandle window, ZBsurface* surface, png_structp decoder
 
 // Decodes the restored PNG stream in `image` into the surface. Releases the decoder and
 // the rows on every path, all through the one way out at the end; the caller keeps the
-// file and its image, and the decoder's messages, which it shows or drops as the end
-// says.
+// file and its image.
 //
 // libpng reports errors by longjmp back into this function, which skips destructors: from
 // the setjmp on only plain pointers and integers live here, and those that change after
 // it are volatile.
 DecodeEnd DecodePng(WindowHandle window, ZBsurface* surface, const char* path, MemReader* reader) {
-    DropDecoderMessages();
+    decoderOwner = window;
+    warningsShown = 0;
     decoderOutOfMemory = false;
     png_structp decoder = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (decoder == nullptr) {
@@ -356,7 +336,6 @@ DecodeEnd DecodeFile(WindowHandle window, ZBsurface* surface, const char* path, 
     if (!gaveWayToZlib && !silentGiveUp) {
         return end;
     }
-    DropDecoderMessages();
     if (reader.released != 0) {
         if (!RewindFile(fd)) {
             ErrorBox(window, ErrRead, nullptr);
@@ -397,11 +376,6 @@ int LoadGraphic(WindowHandle window, ZBsurface* surface, const char* path, int /
     const DecodeEnd end = DecodeFile(window, surface, path, fd, image, static_cast<uint32_t>(size));
     CloseFile(fd);
     FileRelease(image);
-    if (end == DecodeEnd::OwnBox) {
-        DropDecoderMessages();
-    } else {
-        ShowDecoderMessages(window);
-    }
     if (end != DecodeEnd::Whole) {
         return 0;
     }

@@ -1,8 +1,14 @@
-// The QGF decoder for other programs' plug-ins: QGF bytes in memory in, the picture out in
-// the memory and byte order the host asks for. It decodes through the viewer's own list of
+// The QGF decoder for other programs' plug-ins: QGF bytes in, the picture out in the
+// memory, size and byte order the host asks for. It decodes through the viewer's own list of
 // settings (files/true_picture.h), so a host shows the very picture the viewer shows, and
 // applies the viewer's limits for hostile files. Reentrant: it keeps no state beyond one
 // call, shows no box and touches no global, so hosts may decode on several threads at once.
+//
+// Two doors: QgfDecode for a whole file in memory at the picture's own size, and
+// QgfDecodeStream for a host that reads the file as the decoder goes (a file, a stream) and
+// may ask for a smaller picture, decoded row by row straight into that size. The second is
+// the plug-ins' door: it holds no more than the host's pixels and a few rows, whatever the
+// picture's size, and stops reading at the end of the picture's data.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +16,7 @@
 
 #include "files/true_picture.h"
 
-// A file's bytes are handed to the decoder in 32-bit offsets, as the viewer reads them.
+// A file in memory is handed to the decoder in 32-bit offsets, as the viewer reads it.
 inline constexpr uint64_t kQgfMaxFileBytes = UINT32_MAX - 16;
 
 // The viewer's largest bitmap: a picture whose blue-green-red rows, each padded to four
@@ -77,6 +83,8 @@ struct QgfResult {
     QgfStatus status;
     uint32_t width;  // the picture's size, once the decoder has read the IHDR
     uint32_t height;
+    uint32_t outputWidth;  // the size of the host's pixels, once it was asked for them
+    uint32_t outputHeight;
     uint64_t bytesRead;  // how much of the file the decoder read: the work the file cost
     // True when the decoder stopped reading after the whole picture, at the bound above,
     // and so did not check the rest of the file; the status is then Ok.
@@ -101,3 +109,66 @@ QgfStatus QgfDecode(const QgfRequest& request, QgfResult* result);
 
 // A short English name of a status, for hosts whose errors carry a message.
 const char* QgfStatusText(QgfStatus status);
+
+// The plug-ins' limits, for files nobody chose (a download, a mail attachment) read by
+// programs that run unattended (a file manager's thumbnailer above all).
+//
+// No file of more than 1 GiB is read. A picture compresses: even one at the pixel limit
+// below, stored without any compression, takes 768 MiB, and a thumbnail of a larger one
+// rarely needs more than a few hundred megabytes of file. What a larger file holds beyond
+// that is padding, metadata or data after the picture, whose only effect is the time a host
+// spends reading it: a sparse file of 3 GiB reads in seconds and holds a valid picture in
+// its first bytes. 4 GiB, the viewer's own limit, would let any file cost that much.
+inline constexpr uint64_t kQgfStreamMaxFileBytes = uint64_t{1} << 30;
+
+// No host is given more than 2^28 pixels (16384 x 16384, 768 MiB at three bytes a pixel):
+// more than any camera's photograph, and what a host that asks for the whole picture must
+// then hold. A larger picture is refused unless the host asks for a smaller size, which
+// costs it that size and a few rows, whatever the picture's.
+inline constexpr uint64_t kQgfMaxOutputPixels = uint64_t{1} << 28;
+
+// An interlaced picture shrunk keeps 8 bytes a byte of its output until its last pass
+// (files/qgf_shrink.h); those sums may take as much as the largest output would.
+inline constexpr uint64_t kQgfMaxShrinkBytes = kQgfMaxOutputPixels * 3;
+
+// The file's size, where the host knows it: fstat of a regular file. Unknown, the decoder
+// counts what it reads against kQgfStreamMaxFileBytes.
+inline constexpr uint64_t kQgfSizeUnknown = UINT64_MAX;
+
+// The next bytes of the file, at most `size` of them into `buffer`: the count, 0 at the end
+// of the file, or -1 when it cannot be read. Called on the decoding thread only; it must
+// return normally.
+using QgfRead = int64_t (*)(void* source, uint8_t* buffer, size_t size);
+
+// Called once, with the picture's size in *width and *height, before the host is asked for
+// its pixels: the host sets the size it wants (a thumbnail's, a widget's). An axis asked
+// larger than the picture's keeps the picture's: the decoder shrinks, never enlarges, and a
+// host that wants more scales what it gets. False refuses the picture, which ends the
+// decode with NoMemory, as a refusal of QgfProvidePixels does. It must return normally.
+using QgfChooseSize = bool (*)(void* host, uint32_t* width, uint32_t* height);
+
+struct QgfStreamRequest {
+    QgfRead read;
+    void* source;
+    uint64_t fileBytes;     // kQgfSizeUnknown unless the host knows it
+    uint64_t maxFileBytes;  // 0: kQgfStreamMaxFileBytes; a host may set less
+    PixelLayout layout;
+    QgfChooseSize choose;      // none: the picture's own size
+    QgfProvidePixels provide;  // asked for the size chosen
+    void* host;
+    const QgfAllocator* allocator;  // none: malloc and free
+};
+
+// Decodes the file the host reads into its pixels, at the size it chose. The magic comes
+// first: a file that does not begin with it is NotQgf after its first 7 bytes. A file
+// larger than maxFileBytes is TooLarge before anything more is read when its size is
+// known, and once the decoder needs more than that many bytes when it is not. A picture beyond the
+// viewer's largest bitmap, an output beyond kQgfMaxOutputPixels, or an interlaced shrink beyond
+// kQgfMaxShrinkBytes is TooLarge before the host is asked for pixels. Reading ends with the
+// end of the picture's data (IEND, or the bound after the picture above), whatever follows.
+//
+// A shrunk picture is the mean of the area each output pixel covers (files/qgf_shrink.h),
+// as the viewer shrinks a picture to its window: within one level of the viewer's on every
+// channel. At the picture's own size the pixels are QgfDecode's, exactly. Statuses,
+// messages and the host's duties are those of QgfDecode.
+QgfStatus QgfDecodeStream(const QgfStreamRequest& request, QgfResult* result);

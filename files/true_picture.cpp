@@ -14,15 +14,10 @@ void SkipUnusedChunks(png_structp decoder) {
                                 sizeof kUnusedChunks / 5);
 }
 
-void SkipImageDataChecksum(png_structp decoder) {
-    png_set_option(decoder, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-}
-
 StreamHeader StartReading(png_structp decoder, png_infop info, void* source, png_rw_ptr read) {
     png_set_read_fn(decoder, source, read);
     png_set_sig_bytes(decoder, 0);
     SkipUnusedChunks(decoder);
-    SkipImageDataChecksum(decoder);
     png_read_info(decoder, info);
     StreamHeader header;
     png_get_IHDR(decoder, info, &header.width, &header.height, &header.bitDepth, &header.colorType,
@@ -31,7 +26,7 @@ StreamHeader StartReading(png_structp decoder, png_infop info, void* source, png
 }
 
 void RequestTruePicture(png_structp decoder, png_infop info, int bitDepth, int colorType,
-                        PixelLayout layout) {
+                        PixelLayout layout, Passes passes) {
     png_color_16p background = nullptr;
     const bool hasBackground = png_get_bKGD(decoder, info, &background) != 0;
     const bool narrowGrey = (colorType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8;
@@ -77,7 +72,9 @@ void RequestTruePicture(png_structp decoder, png_infop info, int bitDepth, int c
         // Composition has taken any alpha away: the fourth byte only pads the pixel.
         png_set_filler(decoder, 0xFF, PNG_FILLER_AFTER);
     }
-    // png_read_image would ask for this itself, with a warning once the row size is known.
-    png_set_interlace_handling(decoder);
+    if (passes == Passes::Combined) {
+        // png_read_image would ask for this itself, with a warning once the row size is known.
+        png_set_interlace_handling(decoder);
+    }
     png_read_update_info(decoder, info);
 }

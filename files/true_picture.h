@@ -20,12 +20,6 @@ inline constexpr int BytesPerPixel(PixelLayout layout) {
 // depend on: it would otherwise allocate whatever length one of them claims, up to 2 GiB.
 void SkipUnusedChunks(png_structp decoder);
 
-// Has the decoder leave the Adler-32 checksum of the compressed image data unchecked: the
-// CRC-32 of every IDAT chunk is still checked (a bad one is an error, libpng's default for
-// critical chunks), and it covers the same bytes as they lie in the file, so a damaged
-// file is still refused. The checksum would cost a sum over every inflated byte.
-void SkipImageDataChecksum(png_structp decoder);
-
 // What the header of a stream says of its picture.
 struct StreamHeader {
     png_uint_32 width = 0;
@@ -36,9 +30,11 @@ struct StreamHeader {
 };
 
 // Starts the decode of a whole PNG stream, signature included, that `read` hands over from
-// `source`: skips the unused chunks and the image data's checksum as above, reads up to
-// the image data, and gives back what the header says. The decoder may jump out of it, as
-// out of any of its calls.
+// `source`: skips the unused chunks as above, reads up to the image data, and gives back
+// what the header says. The decoder may jump out of it, as out of any of its calls. Every
+// checksum of the stream stays checked: each chunk's CRC-32 and the Adler-32 of the
+// inflated image data, so that a file damaged before its chunks' CRCs were written (they
+// then match) is still refused.
 StreamHeader StartReading(png_structp decoder, png_infop info, void* source, png_rw_ptr read);
 
 // Asks for every kind of PNG as 8-bit samples in `layout`: grey of any depth widened, 16-bit
@@ -46,5 +42,11 @@ StreamHeader StartReading(png_structp decoder, png_infop info, void* source, png
 // file's background colour, or onto black, the viewer's own background, where it names none.
 // Ends by updating the decoder's information, so the row size is known from here on and no
 // further setting can be made: a caller's own row callbacks are set before.
+//
+// The rows of an interlaced picture come as the passes hold them: combined by the decoder
+// into whole rows of the picture (Passes::Combined, for a reader of the whole picture), or
+// each pass's part of a row on its own, its pixels packed (Passes::Apart, for a reader that
+// places them itself).
+enum class Passes { Combined, Apart };
 void RequestTruePicture(png_structp decoder, png_infop info, int bitDepth, int colorType,
-                        PixelLayout layout);
+                        PixelLayout layout, Passes passes);

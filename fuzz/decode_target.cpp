@@ -4,7 +4,11 @@
 // in the byte order that byte 8 of the input picks, against the viewer's loader on the
 // same file: both show a picture or neither does, and the pictures are the same. The
 // decoder may end early with the whole picture where extra data follows it; then only its
-// picture is compared.
+// picture is compared. Then the same bytes through the stream decode, in reads of the size
+// byte 9 picks: at the picture's own size it ends as the decode in memory, pixel for
+// pixel; shrunk to the size byte 10 picks, it ends with a picture of that size exactly
+// when the whole one is shown.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,8 +25,10 @@
 
 namespace {
 
-// Byte 8, like byte 7, is one the loader never examines.
+// Bytes 8 to 10, like byte 7, are ones the loader never examines.
 constexpr size_t kLayoutOffset = 8;
+constexpr size_t kPieceOffset = 9;
+constexpr size_t kShrinkOffset = 10;
 
 struct Host {
     PixelLayout layout;
@@ -90,6 +96,79 @@ bool SamePixels(const Host& host, uint32_t width, uint32_t height) {
         }
     }
     return true;
+}
+
+struct Stream {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+    size_t piece;
+};
+
+int64_t ReadStream(void* source, uint8_t* buffer, size_t size) {
+    auto* stream = static_cast<Stream*>(source);
+    const size_t count = std::min({size, stream->piece, stream->bytes->size() - stream->at});
+    if (count > 0) {  // an empty file has no data to copy from
+        std::memcpy(buffer, stream->bytes->data() + stream->at, count);
+    }
+    stream->at += count;
+    return static_cast<int64_t>(count);
+}
+
+struct Shrunk {
+    Host host;
+    uint32_t wanted;  // on both axes; 0: the picture's own size
+};
+
+bool ChooseWanted(void* context, uint32_t* width, uint32_t* height) {
+    const auto* shrunk = static_cast<Shrunk*>(context);
+    if (shrunk->wanted != 0) {
+        *width = shrunk->wanted;
+        *height = shrunk->wanted;
+    }
+    return true;
+}
+
+bool ProvideShrunk(void* context, uint32_t width, uint32_t height, QgfPixels* pixels) {
+    return Provide(&static_cast<Shrunk*>(context)->host, width, height, pixels);
+}
+
+// The stream decode of the same bytes, against the decode in memory.
+void CheckStream(const uint8_t* data, size_t size, const std::vector<uint8_t>& bytes,
+                 const Host& whole, QgfStatus wholeStatus, const QgfResult& wholeResult) {
+    Stream stream = {&bytes, 0, size > kPieceOffset ? size_t{data[kPieceOffset]} % 64 + 1 : 7};
+    Shrunk shrunk = {{whole.layout, 0, {}, 0},
+                     size > kShrinkOffset ? uint32_t{data[kShrinkOffset]} % 17 : 0};
+    const QgfAllocator allocator = {Allocate, Release, nullptr};
+    const QgfStreamRequest request = {ReadStream,   &stream,      bytes.size(),  0,
+                                      whole.layout, ChooseWanted, ProvideShrunk, &shrunk,
+                                      &allocator};
+    QgfResult result;
+    const QgfStatus status = QgfDecodeStream(request, &result);
+    if (status != result.status ||
+        strnlen(result.message, sizeof result.message) == sizeof result.message ||
+        shrunk.host.calls > 1) {
+        Finding(
+            "a stream decode without its status, with an unterminated message, or that "
+            "asked twice for pixels");
+    }
+    if (shrunk.wanted == 0 && wholeResult.width <= 16384 && wholeResult.height <= 16384) {
+        if (status != wholeStatus || result.bytesRead != wholeResult.bytesRead ||
+            std::strcmp(result.message, wholeResult.message) != 0) {
+            Finding("the stream decode ends otherwise than the decode in memory");
+        }
+        if (status == QgfStatus::Ok && shrunk.host.memory != whole.memory) {
+            Finding("the stream decode's picture is not the decode in memory's");
+        }
+        return;
+    }
+    if (status == QgfStatus::Ok && (result.outputWidth > std::min(shrunk.wanted, result.width) ||
+                                    result.outputHeight > std::min(shrunk.wanted, result.height))) {
+        Finding("a shrunk picture larger than asked");
+    }
+    if (wholeStatus == QgfStatus::Ok && !wholeResult.stoppedAfterPicture &&
+        status != QgfStatus::Ok) {
+        Finding("a picture shown whole that its shrink refuses");
+    }
 }
 
 // What the viewer's loader left for the user.
@@ -165,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          !SamePixels(host, result.width, result.height))) {
         Finding("the decoder's picture is not the viewer's");
     }
+    CheckStream(data, size, bytes, host, status, result);
     EndInput();
     return 0;
 }

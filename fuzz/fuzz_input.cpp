@@ -128,9 +128,21 @@ void CheckLoad(int result, const uint8_t* data, size_t size) {
             Finding("a box without the error form");
         }
     }
+    // Every box but a failure's last is a warning of the decoder, at most ten of them and
+    // one that says that further ones are not shown.
+    const size_t warnings =
+        Recorder.boxes.size() - (result == 0 && !Recorder.boxes.empty() ? 1 : 0);
+    if (warnings > 11) {
+        Finding("more than eleven boxes of decoder warnings");
+    }
+    for (size_t i = 0; i < warnings; ++i) {
+        if (!IsDecoderWarning(Recorder.boxes[i])) {
+            Finding("a box before the last that is no decoder warning");
+        }
+    }
     if (result == 0) {
-        if (Recorder.boxes.size() != 1) {
-            Finding("a failure not shown in exactly one box");
+        if (Recorder.boxes.empty()) {
+            Finding("a failure shown in no box");
         }
         if (Surface.path[0] != '\0' || Surface.frameCount != 0) {
             Finding("a failed load set the path or the frame numbers");
@@ -139,10 +151,6 @@ void CheckLoad(int result, const uint8_t* data, size_t size) {
     }
     if (result != 1) {
         Finding("a result other than 0 and 1");
-    }
-    if (Recorder.boxes.size() > 1 ||
-        (Recorder.boxes.size() == 1 && !IsDecoderWarning(Recorder.boxes[0]))) {
-        Finding("a picture shown with more than one box of decoder warnings");
     }
     if (size < 24) {
         Finding("a picture from a file too short for its IHDR");

@@ -27,11 +27,12 @@ inline constexpr uint32_t RightButtonDoubleClick = 0x0206;
 inline constexpr uint32_t DropFiles = 0x0233;
 }  // namespace Message
 
-// The virtual-key codes the window procedure acts on.
+// The virtual-key codes the window procedure and the default processing act on.
 namespace VirtualKey {
 inline constexpr uint32_t Return = 13;
 inline constexpr uint32_t Space = 32;
 inline constexpr uint32_t F4 = 0x73;
+inline constexpr uint32_t F10 = 0x79;
 inline constexpr uint32_t E = 69;
 inline constexpr uint32_t S = 83;
 }  // namespace VirtualKey

@@ -126,8 +126,10 @@ int RunOpenDialog(FileDialogRequest* request);
 int RunSaveDialog(FileDialogRequest* request);
 
 uint32_t DropFileCount(DropHandle drop);
-// Copies the path of file `index` into the buffer, cut to fit with its terminator.
-void DropFilePath(DropHandle drop, uint32_t index, char* buffer, uint32_t size);
+// Copies the path of file `index` into the buffer, cut to fit with its terminator, and gives
+// the path's whole length in bytes, without the terminator: the buffer held it whole when
+// that is less than its size.
+uint32_t DropFilePath(DropHandle drop, uint32_t index, char* buffer, uint32_t size);
 void ReleaseDrop(DropHandle drop);
 
 // The full path of the program's own file.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "errors/error_box.h"
 #include "port/messages.h"
 #include "queue/file_dialog.h"
 #include "queue/file_queue.h"
@@ -57,11 +58,20 @@ void OnKey(WindowHandle window, uintptr_t key) {
     }
 }
 
+// A dropped path that OpenPath cannot hold whole is refused with the box of a path too
+// long, as one chosen in the open dialog is: cut, it could name another file. The rest of
+// the drop goes on, and OpenPath keeps the last path it could take.
 void OnDrop(WindowHandle window, DropHandle drop) {
     const uint32_t count = DropFileCount(drop);
     for (uint32_t i = 0; i < count; ++i) {
-        DropFilePath(drop, i, OpenPath, sizeof OpenPath);
-        OpenPath[sizeof OpenPath - 1] = '\0';
+        char dropped[sizeof OpenPath];
+        const uint32_t length = DropFilePath(drop, i, dropped, sizeof dropped);
+        dropped[sizeof dropped - 1] = '\0';
+        if (length >= sizeof dropped) {
+            PathTooLongBox(window, dropped);
+            continue;
+        }
+        std::memcpy(OpenPath, dropped, sizeof OpenPath);
         PushFile(window, OpenPath);  // a failed push has shown its box; the rest go on
     }
     ReleaseDrop(drop);

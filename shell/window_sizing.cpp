@@ -16,6 +16,17 @@ int SetClientSize(WindowHandle window, int32_t width, int32_t height) {
     Rect outer{};
     ReadClientRect(window, &client);
     ReadWindowRect(window, &outer);
+    // A client area of no height tells nothing of the frame: at a window's minimum width
+    // the menu bar may wrap onto so many lines that it takes all the height the estimate
+    // gave, and more, and the correction would then leave the client area as high as
+    // nothing (a picture of 8 x 8 gave 104 x 0 and stayed invisible). The window is made
+    // taller until the client area shows, and measured again.
+    for (int round = 0; round < 8 && height > 0 && client.bottom - client.top <= 0; ++round) {
+        ResizeWindowKeepingPosition(window, outer.right - outer.left,
+                                    2 * (outer.bottom - outer.top) + height);
+        ReadClientRect(window, &client);
+        ReadWindowRect(window, &outer);
+    }
     const int32_t frameWidth = (outer.right - outer.left) - (client.right - client.left);
     const int32_t frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
     return ResizeWindowKeepingPosition(window, frameWidth + width, frameHeight + height);

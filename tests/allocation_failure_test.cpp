@@ -37,7 +37,7 @@ PngImage PaletteWithTransparency() {
 
 class LoadAllocationFailure : public LoaderTest, public ::testing::WithParamInterface<LoadKind> {};
 
-bool IsDecoderBox(const RecordedBox& box, const std::string& path) {
+bool IsDecoderBoxes(const RecordedBox& box, const std::string& path) {
     return box.caption == "Ambre Quill View" &&
            box.text.rfind(path + ": libpng warning: ", 0) == 0 && box.text.back() == '\n';
 }
@@ -78,14 +78,17 @@ TEST_P(LoadAllocationFailure, EachBlockFailingInTurnShowsItsBoxAndReleasesEveryt
         EXPECT_EQ(LoadFile(path), 0);
         EXPECT_EQ(heap.LiveBlocks(), 0u);
         EXPECT_STREQ(Surface.path, previous.c_str());
-        ASSERT_EQ(Recorder.boxes.size(), 1u) << BoxTexts();
+        ASSERT_FALSE(Recorder.boxes.empty());
         if (site != AllocationSite::Decoder || Recorder.boxes[0].text == kNoMemory) {
             // The loader's own blocks, and the decoder's info record, which the loader
-            // creates itself: the memory box.
+            // creates itself: the memory box, alone.
             EXPECT_EQ(BoxTexts(), kNoMemory);
         } else {
-            // Inside the decoder: its box, with what it said up to the error.
-            EXPECT_TRUE(IsDecoderBox(Recorder.boxes[0], path)) << BoxTexts();
+            // Inside the decoder: its boxes, one for what it warned of, then the error.
+            for (const RecordedBox& box : Recorder.boxes) {
+                EXPECT_TRUE(IsDecoderBoxes(box, path)) << BoxTexts();
+            }
+            EXPECT_LE(Recorder.boxes.size(), 2u) << BoxTexts();
         }
         // At most the new, partly written image is left in the surface; nothing else.
         EXPECT_EQ(Recorder.liveBitmaps, Surface.bitsPerPixel != 0 ? 1 : 0);

@@ -1,10 +1,9 @@
 // A valid QGF file of each kind, cut at every length, and with each byte of its header,
 // its IHDR and its first IDAT chunk flipped in turn, both as the bytes stand (the CRC
 // catches the change) and with the chunk's CRC made to match (the change reaches the
-// decoder). Each case ends either in a picture, or in exactly one box and the result 0;
-// and each releases everything it took. A picture may come with one box of decoder
-// warnings: the decoder still reports a fault that it finds once the image is whole, such
-// as a bad checksum at the end of the compressed data.
+// decoder). Each case ends either in a picture, or in the result 0 with the failure's box
+// last; and each releases everything it took. Every warning of the decoder comes in a box
+// of its own before that, a picture's too: a bad chunk that the decoder skips, say.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,18 +25,21 @@ class CorruptionSweep : public LoaderTest, public ::testing::WithParamInterface<
         Recorder.boxes.clear();
         const int result = Load(bytes);
         EXPECT_EQ(heap.LiveBlocks(), 0u);
+        // Every box but a failure's last one is a warning of the decoder, of which at most
+        // ten are shown and one that says so.
+        const size_t warnings = Recorder.boxes.size() - (result == 1 ? 0 : 1);
+        EXPECT_LE(warnings, 11u) << BoxTexts();
+        for (size_t i = 0; i < warnings && i < Recorder.boxes.size(); ++i) {
+            EXPECT_EQ(Recorder.boxes[i].text.rfind(path + ": libpng warning: ", 0), 0u)
+                << BoxTexts();
+        }
         if (result == 1) {
             ++pictures;
-            EXPECT_LE(Recorder.boxes.size(), 1u);
-            if (!Recorder.boxes.empty()) {
-                EXPECT_EQ(Recorder.boxes[0].text.rfind(path + ": libpng warning: ", 0), 0u)
-                    << BoxTexts();
-            }
             EXPECT_STREQ(Surface.path, path.c_str());
         } else {
             ++failures;
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(Recorder.boxes.size(), 1u) << BoxTexts();
+            EXPECT_FALSE(Recorder.boxes.empty());
             EXPECT_STREQ(Surface.path, "");
         }
         ZBfree(TestWindow(), &Surface);
@@ -52,7 +54,7 @@ class CorruptionSweep : public LoaderTest, public ::testing::WithParamInterface<
     int failures = 0;
 };
 
-TEST_P(CorruptionSweep, EveryCutEndsInOneBox) {
+TEST_P(CorruptionSweep, EveryCutEndsInItsBoxes) {
     const Bytes qgf = EncodeQgf(GetParam().image);
     Check(qgf, "the whole file");
     ASSERT_EQ(pictures, 1);
@@ -63,7 +65,7 @@ TEST_P(CorruptionSweep, EveryCutEndsInOneBox) {
     EXPECT_EQ(failures, static_cast<int>(qgf.size()));
 }
 
-TEST_P(CorruptionSweep, EveryFlippedByteOfTheHeadChunksEndsInAPictureOrOneBox) {
+TEST_P(CorruptionSweep, EveryFlippedByteOfTheHeadChunksEndsInAPictureOrItsBoxes) {
     const Bytes qgf = EncodeQgf(GetParam().image);
     const size_t idat = FindChunk(qgf, "IDAT");
     ASSERT_NE(idat, std::string::npos);

@@ -1,7 +1,8 @@
 // Files that claim sizes they cannot hold: an IHDR at and beyond libpng's limits, at the
 // 2 GiB edge of the bitmap and where width x 3 no longer fits 32 bits, and chunks that
-// claim a gigabyte. Each is refused at once, in one box, without a large allocation: no
-// heap block beyond one row of the claimed width, and no bitmap beyond the limit.
+// claim a gigabyte. Each is refused at once, in the decoder's boxes (one for each warning,
+// then the error) or the bitmap's, without a large allocation: no heap block beyond one row
+// of the claimed width, and no bitmap beyond the limit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,7 +42,7 @@ void PrintTo(const SizeCase& c, std::ostream* os) {
 
 class HostileSize : public HostileTest, public ::testing::WithParamInterface<SizeCase> {};
 
-TEST_P(HostileSize, IsRefusedAtOnceInOneBoxWithoutALargeAllocation) {
+TEST_P(HostileSize, IsRefusedAtOnceWithoutALargeAllocation) {
     const SizeCase& c = GetParam();
     // A whole small RGB file with only its IHDR's sizes changed (and its CRC made right).
     Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 2, 2));
@@ -51,7 +52,7 @@ TEST_P(HostileSize, IsRefusedAtOnceInOneBoxWithoutALargeAllocation) {
     if (c.tooWideFor32Bits && sizeof(size_t) == 4) {
         lines = "Image width is too large for this architecture|" + lines;
     }
-    EXPECT_EQ(BoxTexts(), c.decoderLines != nullptr ? DecoderBox(lines) : kNoBitmap);
+    EXPECT_EQ(BoxTexts(), c.decoderLines != nullptr ? DecoderBoxes(lines) : kNoBitmap);
     EXPECT_LE(heap.Largest(), kLargestRow);
     EXPECT_EQ(heap.LiveBlocks(), 0u);
     EXPECT_EQ(Recorder.liveBitmaps, 0);
@@ -114,7 +115,7 @@ TEST_F(HostileTest, TheTallestImageFromATinyFileEndsAtItsData) {
     Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 1, 1));
     SetImageSize(qgf, 1, kLimit);
     EXPECT_EQ(Load(qgf), 0);
-    EXPECT_EQ(BoxTexts(), DecoderBox("Not enough image data"));
+    EXPECT_EQ(BoxTexts(), DecoderBoxes("Not enough image data"));
     EXPECT_LE(heap.Largest(), kLargestRow);
     EXPECT_LT(heap.requests().size(), 100u);
     EXPECT_EQ(heap.LiveBlocks(), 0u);
@@ -147,7 +148,7 @@ TEST_P(HostileChunk, ClaimingAGigabyteTakesNoLargeBlock) {
     qgf.insert(qgf.end(), header.begin(), header.end());
     qgf.resize(qgf.size() + 64, 'x');
     EXPECT_EQ(Load(qgf), 0);
-    EXPECT_EQ(BoxTexts(), DecoderBox(c.decoderLines));
+    EXPECT_EQ(BoxTexts(), DecoderBoxes(c.decoderLines));
     EXPECT_LT(heap.Largest(), size_t{1} << 20);
     EXPECT_EQ(heap.LiveBlocks(), 0u);
 }

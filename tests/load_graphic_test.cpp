@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 
@@ -21,7 +23,7 @@ Bytes SmallQgf() {
 struct FailureCase {
     const char* name;
     std::function<Bytes()> file;  // none: the file does not exist
-    std::string expected;         // the box text; {path} stands for the path
+    std::string expected;         // the boxes' texts, '|' between them; {path} stands for the path
     bool newSurface;              // whether the failure came after the new surface was made
 };
 
@@ -39,7 +41,7 @@ std::string WithPath(std::string text, const std::string& path) {
 
 class LoadFailure : public LoadTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(LoadFailure, ShowsOneBoxReturns0AndReleasesEverything) {
+TEST_P(LoadFailure, ShowsItsBoxesReturns0AndReleasesEverything) {
     const FailureCase& c = GetParam();
     // A previous image, whose path and frame numbers must survive any failure.
     const std::string previous = dir.File("previous.qgf");
@@ -51,11 +53,13 @@ TEST_P(LoadFailure, ShowsOneBoxReturns0AndReleasesEverything) {
         WriteBytes(path, c.file());
     }
     EXPECT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0);
-    ASSERT_EQ(Recorder.boxes.size(), 1u) << BoxTexts();
-    EXPECT_EQ(Recorder.boxes[0].text, WithPath(c.expected, path));
-    EXPECT_EQ(Recorder.boxes[0].caption, "Ambre Quill View");
-    EXPECT_EQ(Recorder.boxes[0].style, 0x10u);
-    EXPECT_EQ(Recorder.boxes[0].owner, TestWindow());
+    ASSERT_FALSE(Recorder.boxes.empty());
+    EXPECT_EQ(BoxTexts(), WithPath(c.expected, path));
+    for (const RecordedBox& box : Recorder.boxes) {
+        EXPECT_EQ(box.caption, "Ambre Quill View");
+        EXPECT_EQ(box.style, 0x10u);
+        EXPECT_EQ(box.owner, TestWindow());
+    }
     EXPECT_STREQ(Surface.path, previous.c_str());
     EXPECT_EQ(Surface.frameCount, 1);
     if (c.newSurface) {
@@ -84,13 +88,43 @@ Bytes IhdrCrcBroken() {
     return qgf;
 }
 
-// The last byte of the image data, the end of its Adler-32 checksum, flipped: the
-// decoder leaves the checksum unchecked and finds the fault by the chunk's CRC-32.
+// The last byte of the IDAT chunk's CRC-32 flipped: the data is whole, the chunk is not.
+Bytes IdatCrcFlipped() {
+    Bytes qgf = SmallQgf();
+    const size_t idat = FindChunk(qgf, "IDAT");
+    const size_t length = (qgf[idat + 2] << 8) | qgf[idat + 3];
+    qgf[idat + 8 + length + 3] ^= 0x01;
+    return qgf;
+}
+
+// The last byte of the image data, the end of its Adler-32 checksum, flipped, and the
+// chunk's CRC-32 made to match: a file damaged before its chunks were written. The
+// checksum over the inflated data finds it once the picture is decoded.
 Bytes IdatChecksumFlipped() {
     Bytes qgf = SmallQgf();
     const size_t idat = FindChunk(qgf, "IDAT");
     const size_t length = (qgf[idat + 2] << 8) | qgf[idat + 3];
     qgf[idat + 8 + length - 1] ^= 0x01;
+    RepairChunkCrcs(qgf);
+    return qgf;
+}
+
+// `gammas` gamma chunks whose bytes do not match their CRC, then a background chunk of the
+// wrong length (its CRC right), before the image data: each a warning of the decoder.
+Bytes WithBadGammaAndBackground(Bytes qgf, int gammas) {
+    const size_t idat = FindChunk(qgf, "IDAT");
+    Bytes chunks;
+    for (int i = 0; i < gammas; ++i) {
+        const Bytes badGamma = {0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 0, 0xB1, 0x8F, 1, 2, 3, 4};
+        chunks.insert(chunks.end(), badGamma.begin(), badGamma.end());
+    }
+    Bytes background = {0, 0, 0, 1, 'b', 'K', 'G', 'D', 7, 0, 0, 0, 0};
+    const uint32_t crc = ChunkCrc(&background[4], 5);
+    for (int i = 0; i < 4; ++i) {
+        background[9 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    }
+    chunks.insert(chunks.end(), background.begin(), background.end());
+    qgf.insert(qgf.begin() + static_cast<std::ptrdiff_t>(idat), chunks.begin(), chunks.end());
     return qgf;
 }
 
@@ -130,84 +164,64 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"lacksOnlyIend", WithoutIend, "{path}: libpng warning: Read Error\n", true},
         FailureCase{"ihdrCrcError", IhdrCrcBroken, "{path}: libpng warning: IHDR: CRC error\n",
                     false},
-        FailureCase{"idatCrcError", IdatChecksumFlipped,
-                    "{path}: libpng warning: IDAT: CRC error\n", true},
-        // One box for the file, however many faults the decoder names.
+        FailureCase{"idatCrcError", IdatCrcFlipped, "{path}: libpng warning: IDAT: CRC error\n",
+                    true},
+        FailureCase{"imageDataChecksumError", IdatChecksumFlipped,
+                    "{path}: libpng warning: IDAT: incorrect data check\n", true},
+        // A box for each fault the decoder names, in its order, then one for its error.
         FailureCase{"ihdrWithTwoFaults", IhdrWithTwoFaults,
                     "{path}: libpng warning: Image width is zero in IHDR\n"
-                    "{path}: libpng warning: Image height exceeds user limit in IHDR\n"
-                    "{path}: libpng warning: Invalid IHDR data\n",
+                    "|{path}: libpng warning: Image height exceeds user limit in IHDR\n"
+                    "|{path}: libpng warning: Invalid IHDR data\n",
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The CRC-32 of every chunk covers the image data as it lies in the file; the Adler-32
-// checksum inside it, over the inflated data, is left unchecked. So a file whose checksum
-// alone is wrong, its CRC made to match, shows its picture, as it was written, unwarned.
-TEST_F(LoadTest, ImageDataChecksumIsLeftToTheChunkCrc) {
-    ASSERT_EQ(Load(SmallQgf()), 1);
-    const Bytes intact(Surface.pixels, Surface.pixels + Surface.header.biSizeImage);
-    Bytes qgf = IdatChecksumFlipped();
-    RepairChunkCrcs(qgf);
-    ASSERT_EQ(Load(qgf), 1) << BoxTexts();
-    EXPECT_TRUE(Recorder.boxes.empty()) << BoxTexts();
-    EXPECT_EQ(Bytes(Surface.pixels, Surface.pixels + Surface.header.biSizeImage), intact);
-}
-
 // A chunk whose bytes do not match its CRC, and a background of the wrong length: the
-// decoder warns about both and skips them, and the picture still loads. Its warnings come
-// in one box once the picture is whole.
-TEST_F(LoadTest, WarningsOfALoadedPictureComeInOneBoxAfterIt) {
-    Bytes qgf = SmallQgf();
-    const size_t idat = FindChunk(qgf, "IDAT");
-    const Bytes chunks = {0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 0, 0xB1, 0x8F, 1, 2, 3, 4,  // bad CRC
-                          0, 0, 0, 1, 'b', 'K', 'G', 'D', 7, 0, 0,    0,    0};
-    qgf.insert(qgf.begin() + static_cast<std::ptrdiff_t>(idat), chunks.begin(), chunks.end());
-    // Only the background's CRC is made right; the gamma chunk's stays wrong.
-    const size_t bkgd = idat + 16;
-    const uint32_t crc = ChunkCrc(&qgf[bkgd + 4], 5);
-    for (int i = 0; i < 4; ++i) {
-        qgf[bkgd + 9 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-    }
+// decoder warns about both and skips them, and the picture still loads. Each warning comes
+// in a box of its own at once, in the decoder's order: both before the picture's bitmap is
+// made, since both chunks come before the image data.
+TEST_F(LoadTest, EachWarningComesInABoxOfItsOwnAtOnce) {
     const std::string path = dir.File("warned.qgf");
-    WriteBytes(path, qgf);
+    WriteBytes(path, WithBadGammaAndBackground(SmallQgf(), 1));
     ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 1);
-    EXPECT_EQ(BoxTexts(), path + ": libpng warning: gAMA: CRC error\n" + path +
+    EXPECT_EQ(BoxTexts(), path + ": libpng warning: gAMA: CRC error\n|" + path +
                               ": libpng warning: bKGD: invalid\n");
-    ASSERT_FALSE(Recorder.calls.empty());
-    EXPECT_EQ(Recorder.calls.back(), "ShowMessageBox");
+    const auto first = std::find(Recorder.calls.begin(), Recorder.calls.end(), "ShowMessageBox");
+    const auto bitmap = std::find(Recorder.calls.begin(), Recorder.calls.end(), "CreateDibSection");
+    ASSERT_NE(bitmap, Recorder.calls.end());
+    EXPECT_LT(first, bitmap) << "the first box came after the bitmap was made";
     EXPECT_EQ(Surface.width, 5);
 }
 
-// A load that ends in an error shows its message whole, however many warnings came first
-// and however long the path that each of their lines repeats: the warnings give way.
-TEST_F(LoadTest, TheMessageThatEndsALoadIsShownWholeBehindManyWarnings) {
-    Bytes qgf = SmallQgf();
-    const size_t idat = FindChunk(qgf, "IDAT");
-    Bytes chunks;
-    for (int i = 0; i < 40; ++i) {
-        const Bytes badGamma = {0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 0, 0xB1, 0x8F, 1, 2, 3, 4};
-        chunks.insert(chunks.end(), badGamma.begin(), badGamma.end());
-    }
-    qgf.insert(qgf.begin() + static_cast<std::ptrdiff_t>(idat), chunks.begin(), chunks.end());
+// The warnings of a file whose bitmap cannot be made are shown all the same, before the
+// bitmap's own box.
+TEST_F(LoadTest, WarningsAreNotLostWhenTheBitmapCannotBeMade) {
+    const std::string path = dir.File("warned.qgf");
+    WriteBytes(path, WithBadGammaAndBackground(SmallQgf(), 1));
+    Recorder.failNext = FailStep::Bitmap;
+    ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0);
+    EXPECT_EQ(BoxTexts(), path + ": libpng warning: gAMA: CRC error\n|" + path +
+                              ": libpng warning: bKGD: invalid\n|" +
+                              "内部エラーです（CreateDIBSection in ZBmake）");
+}
+
+// A file of thousands of flawed chunks: the first ten warnings each in a box of their own,
+// in the decoder's order, then one box that says that the file's further warnings are not
+// shown, and none after it; the error that ends the load still has its box, whole, however
+// long the path.
+TEST_F(LoadTest, ThousandsOfWarningsShowTenAndSaySoAndTheErrorStillHasItsBox) {
+    Bytes qgf = WithBadGammaAndBackground(SmallQgf(), 3000);
     qgf.resize(qgf.size() - 20);  // the stream ends inside its image data
     const std::string path = dir.File(std::string(200, 'n') + ".qgf");
     WriteBytes(path, qgf);
     ASSERT_EQ(LoadGraphic(TestWindow(), &Surface, path.c_str(), 1), 0);
-    const std::string warning = path + ": libpng warning: gAMA: CRC error\n";
-    const std::string ending = path + ": libpng warning: Read Error\n";
-    const std::string text = BoxTexts();
-    ASSERT_EQ(Recorder.boxes.size(), 1u);
-    ASSERT_GE(text.size(), ending.size());
-    EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
-    EXPECT_LE(text.size(), 1023u);
-    // Before it, as many whole warnings as fit.
-    const size_t warnings = (1023 - ending.size()) / warning.size();
-    ASSERT_GE(warnings, 1u);
-    std::string expected;
-    for (size_t i = 0; i < warnings; ++i) {
-        expected += warning;
+    ASSERT_EQ(Recorder.boxes.size(), 12u);
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(Recorder.boxes[i].text, path + ": libpng warning: gAMA: CRC error\n") << i;
     }
-    EXPECT_EQ(text, expected + ending);
+    EXPECT_EQ(Recorder.boxes[10].text,
+              path + ": libpng warning: further warnings of this file are not shown\n");
+    EXPECT_EQ(Recorder.boxes[11].text, path + ": libpng warning: Read Error\n");
 }
 
 TEST_F(LoadTest, AnyNineBytesAfterTheMagicLoadLikeThePng) {

@@ -166,6 +166,24 @@ TEST_P(ChosenPathTooLong, IsRefusedWithItsBoxAndNothingIsChosen) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"shown.qgf"});
 }
 
+// One rule for a drop: a dropped path longer than OpenPath holds is refused with the same
+// box, not cut (the cut could name another file) and loaded; the rest of the drop goes on,
+// and OpenPath keeps the last path that it could take whole.
+TEST_F(LongPathViewerTest, ADroppedPathTooLongIsRefusedWithItsBoxAndTheRestGoesOn) {
+    const std::string shown = dir.File("shown.qgf");
+    WriteBytes(shown, EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 3)));
+    const std::string tooLong = "/" + Repeat(kA, static_cast<int>(1038 / kA.size())) + "x.qgf";
+    ASSERT_GE(tooLong.size(), 1040u);
+    Drop({shown, tooLong});
+    ASSERT_EQ(Recorder.boxes.size(), 1u) << BoxTexts();
+    EXPECT_EQ(Recorder.boxes[0].text,
+              "Error : " + CutInSystemCodePage(
+                               "path too long [" + CutInSystemCodePage(tooLong, 1039) + "]", 1023));
+    EXPECT_EQ(std::string(OpenPath), shown);
+    EXPECT_EQ(Title(), "(1):[1/1]|" + shown);
+    EXPECT_EQ(Queue.count, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialogs, ChosenPathTooLong,
                          ::testing::Values(TooLongChoice{"open", kCommandLoadFile},
                                            TooLongChoice{"save", kCommandSave}),

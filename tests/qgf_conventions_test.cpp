@@ -137,7 +137,8 @@ TEST_F(QgfConventions, ABatchGoesOnPastFailuresWithOneLineEachAndExitsWithOne) {
 }
 
 // The decoder's messages each begin with the file's name, which the line names already:
-// the line says the file once, then each message once, with no window's caption.
+// each line says the file once, then its message once, with no window's caption; each of
+// the decoder's messages is a box, and so a line, of its own, in the decoder's order.
 TEST_F(QgfConventions, AFailureLineNamesTheFileOnceAndEachMessageOnce) {
     Bytes wide = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 4));
     SetImageSize(wide, 1000001, 1);
@@ -149,8 +150,8 @@ TEST_F(QgfConventions, AFailureLineNamesTheFileOnceAndEachMessageOnce) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(Lines(run.err),
               (std::vector<std::string>{
-                  twoMessages + ": libpng warning: Image width exceeds user limit in IHDR; "
-                                "libpng warning: Invalid IHDR data",
+                  twoMessages + ": libpng warning: Image width exceeds user limit in IHDR",
+                  twoMessages + ": libpng warning: Invalid IHDR data",
                   dir.File("line\\x0abreak.QGF") + ": libpng warning: Read Error"}));
     // Standard input is read through a file of another name, which no message shows.
     const QgfRun piped = RunQgf({"bmp", "-"}, QgfOptions().Input(Text(CutShortQgf())));

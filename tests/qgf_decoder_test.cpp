@@ -5,10 +5,13 @@
 // decodes on several threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
+#include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +33,13 @@ struct Host {
     PixelLayout layout = PixelLayout::Bgr24;
     size_t slack = 5;
     bool refuse = false;
+    // The size a stream decode's host asks for; 0 keeps the picture's on that axis.
+    uint32_t wantWidth = 0;
+    uint32_t wantHeight = 0;
+    bool refuseSize = false;
+    int choices = 0;
+    uint32_t claimedWidth = 0;  // what the decoder said the picture's size was
+    uint32_t claimedHeight = 0;
     int calls = 0;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -51,6 +61,20 @@ bool Provide(void* context, uint32_t width, uint32_t height, QgfPixels* pixels) 
     host->memory.assign(host->stride * height, kUntouched);
     *pixels = {host->memory.data(), host->stride};
     return true;
+}
+
+bool Choose(void* context, uint32_t* width, uint32_t* height) {
+    auto* host = static_cast<Host*>(context);
+    ++host->choices;
+    host->claimedWidth = *width;
+    host->claimedHeight = *height;
+    if (host->wantWidth != 0) {
+        *width = host->wantWidth;
+    }
+    if (host->wantHeight != 0) {
+        *height = host->wantHeight;
+    }
+    return !host->refuseSize;
 }
 
 // The picture's rows without the host's slack.
@@ -81,7 +105,9 @@ struct CountingHeap {
     size_t failAt = SIZE_MAX;
     size_t requests = 0;
     size_t largest = 0;
-    std::set<void*> live;
+    size_t held = 0;  // bytes, now and at most
+    size_t mostHeld = 0;
+    std::map<void*, size_t> live;
 };
 
 void* CountingAllocate(void* context, size_t bytes) {
@@ -92,14 +118,21 @@ void* CountingAllocate(void* context, size_t bytes) {
         return nullptr;
     }
     void* block = std::malloc(bytes);
-    heap->live.insert(block);
+    heap->live[block] = bytes;
+    heap->held += bytes;
+    heap->mostHeld = std::max(heap->mostHeld, heap->held);
     return block;
 }
 
 void CountingRelease(void* context, void* block) {
     auto* heap = static_cast<CountingHeap*>(context);
     if (block != nullptr) {
-        EXPECT_EQ(heap->live.erase(block), 1u) << "a block released that was not handed out";
+        const auto found = heap->live.find(block);
+        EXPECT_NE(found, heap->live.end()) << "a block released that was not handed out";
+        if (found != heap->live.end()) {
+            heap->held -= found->second;
+            heap->live.erase(found);
+        }
     }
     std::free(block);
 }
@@ -120,6 +153,66 @@ Decoded Decode(const Bytes& qgf, PixelLayout layout = PixelLayout::Bgr24,
     return decoded;
 }
 
+// A host that hands the decoder a file in memory as a stream would: in reads of at most
+// `piece` bytes, the last `failAfter` bytes on failing.
+struct StreamSource {
+    const Bytes* bytes = nullptr;
+    size_t piece = 1 << 16;
+    size_t at = 0;
+    size_t failAfter = SIZE_MAX;
+    size_t reads = 0;
+};
+
+int64_t ReadPiece(void* context, uint8_t* buffer, size_t size) {
+    auto* source = static_cast<StreamSource*>(context);
+    ++source->reads;
+    if (source->at >= source->failAfter) {
+        return -1;
+    }
+    const size_t left = std::min(source->bytes->size(), source->failAfter) - source->at;
+    const size_t count = std::min({size, source->piece, left});
+    if (count > 0) {  // an empty file has no data to copy from
+        std::memcpy(buffer, source->bytes->data() + source->at, count);
+    }
+    source->at += count;
+    return static_cast<int64_t>(count);
+}
+
+struct StreamOptions {
+    PixelLayout layout = PixelLayout::Bgr24;
+    size_t piece = 1 << 16;
+    uint32_t width = 0;  // 0: the picture's own
+    uint32_t height = 0;
+    bool sizeKnown = false;
+    uint64_t maxFileBytes = 0;
+    CountingHeap* heap = nullptr;
+};
+
+struct StreamDecoded : Decoded {
+    StreamSource source;
+};
+
+StreamDecoded DecodeStream(const Bytes& qgf, const StreamOptions& options = {}) {
+    StreamDecoded decoded;
+    decoded.host.layout = options.layout;
+    decoded.host.wantWidth = options.width;
+    decoded.host.wantHeight = options.height;
+    decoded.source.bytes = &qgf;
+    decoded.source.piece = options.piece;
+    const QgfAllocator allocator = {CountingAllocate, CountingRelease, options.heap};
+    const QgfStreamRequest request = {ReadPiece,
+                                      &decoded.source,
+                                      options.sizeKnown ? qgf.size() : kQgfSizeUnknown,
+                                      options.maxFileBytes,
+                                      options.layout,
+                                      Choose,
+                                      Provide,
+                                      &decoded.host,
+                                      options.heap != nullptr ? &allocator : nullptr};
+    QgfDecodeStream(request, &decoded.result);
+    return decoded;
+}
+
 Bytes InLayout(const Bytes& bgr, PixelLayout layout) {
     return layout == PixelLayout::Bgr24 ? bgr : BgrToRgb(bgr, layout == PixelLayout::Rgba32);
 }
@@ -135,12 +228,35 @@ std::vector<std::string> DecoderLines(const std::string& boxes) {
     return lines;
 }
 
+// A stream decode at the picture's own size ends as the decode in memory: the same status,
+// message, pixels and bytes read.
+void ExpectStreamAsInMemory(const Bytes& qgf, const Decoded& inMemory, size_t piece) {
+    SCOPED_TRACE("read in pieces of " + std::to_string(piece));
+    StreamOptions options;
+    options.piece = piece;
+    options.layout = inMemory.host.layout;
+    const StreamDecoded stream = DecodeStream(qgf, options);
+    EXPECT_EQ(stream.result.status, inMemory.result.status);
+    EXPECT_STREQ(stream.result.message, inMemory.result.message);
+    EXPECT_EQ(stream.result.bytesRead, inMemory.result.bytesRead);
+    EXPECT_EQ(stream.result.stoppedAfterPicture, inMemory.result.stoppedAfterPicture);
+    EXPECT_EQ(stream.host.calls, inMemory.host.calls);
+    if (stream.result.status == QgfStatus::Ok) {
+        EXPECT_EQ(Rows(stream.host), Rows(inMemory.host));
+        EXPECT_TRUE(SlackUntouched(stream.host));
+    }
+}
+
 // What every decode must agree on with the viewer: shown or not, the same pixels, and the
 // message the viewer's box ends with (an error) or begins with (the first warning).
 void ExpectSameAsViewer(const Bytes& qgf, const std::string& what) {
     SCOPED_TRACE(what);
     const ViewerPicture viewer = LoadWithViewer(qgf);
     const Decoded decoded = Decode(qgf);
+    // The work a file cost is what it has: a file shorter than the restored header is not
+    // read beyond its end.
+    EXPECT_LE(decoded.result.bytesRead, qgf.size());
+    ExpectStreamAsInMemory(qgf, decoded, 7);
     const QgfResult& result = decoded.result;
     ASSERT_EQ(result.status == QgfStatus::Ok, viewer.shown)
         << result.message << " / the viewer: " << viewer.boxes;
@@ -181,6 +297,9 @@ TEST_P(DecoderKinds, GiveTheViewersPictureInEveryLayout) {
         EXPECT_TRUE(SlackUntouched(decoded.host));
         EXPECT_FALSE(decoded.result.stoppedAfterPicture);
         EXPECT_EQ(decoded.result.bytesRead, qgf.size());
+        for (size_t piece : {size_t{1}, size_t{4096}, qgf.size()}) {
+            ExpectStreamAsInMemory(qgf, decoded, piece);
+        }
     }
 }
 
@@ -263,6 +382,7 @@ TEST_P(DecoderWorkBound, StopsAfterThePictureWithinTheBound) {
     const ViewerPicture viewer = LoadWithViewer(clean);
     ASSERT_TRUE(viewer.shown);
     EXPECT_EQ(Rows(decoded.host), viewer.bgr);
+    ExpectStreamAsInMemory(flawed, decoded, 1 << 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -492,5 +612,281 @@ INSTANTIATE_TEST_SUITE_P(
                  QgfStatus::BadData,
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A picture of noise, so that every weight of a shrink shows in its result.
+PngImage NoiseImage(int colorType, int bitDepth, uint32_t width, uint32_t height, bool interlaced,
+                    unsigned seed) {
+    PngImage image = PatternImage(colorType, bitDepth, width, height, interlaced);
+    std::mt19937 random(seed);
+    const uint32_t levels = colorType == PNG_COLOR_TYPE_PALETTE
+                                ? static_cast<uint32_t>(image.palette.size())
+                                : (1u << bitDepth);
+    for (uint16_t& sample : image.samples) {
+        sample = static_cast<uint16_t>(random() % levels);
+    }
+    return image;
+}
+
+// The mean of the area each output pixel covers, worked out here in floating point from the
+// whole picture (rows of `channels` bytes): along each axis, output pixel d covers source
+// pixels [d s / o, (d + 1) s / o), and a partly covered pixel weighs the part it covers.
+std::vector<double> ReferenceShrink(const Bytes& whole, uint32_t width, uint32_t height,
+                                    int channels, uint32_t outWidth, uint32_t outHeight) {
+    auto weights = [](uint32_t source, uint32_t output, uint32_t d) {
+        std::vector<std::pair<uint32_t, double>> out;
+        const double scale = static_cast<double>(source) / output;
+        const double low = d * scale;
+        const double high = (d + 1) * scale;
+        for (auto i = static_cast<uint32_t>(low); i < high && i < source; ++i) {
+            const double covered = std::min(high, i + 1.0) - std::max(low, double(i));
+            if (covered > 0) {
+                out.push_back({i, covered / scale});
+            }
+        }
+        return out;
+    };
+    std::vector<double> levels(size_t{outWidth} * outHeight * channels, 0.0);
+    for (uint32_t y = 0; y < outHeight; ++y) {
+        const auto down = weights(height, outHeight, y);
+        for (uint32_t x = 0; x < outWidth; ++x) {
+            const auto across = weights(width, outWidth, x);
+            for (const auto& [sy, wy] : down) {
+                for (const auto& [sx, wx] : across) {
+                    for (int c = 0; c < channels; ++c) {
+                        levels[(size_t{y} * outWidth + x) * channels + c] +=
+                            wy * wx * whole[(size_t{sy} * width + sx) * channels + c];
+                    }
+                }
+            }
+        }
+    }
+    return levels;
+}
+
+struct ShrinkCase {
+    const char* name;
+    PngImage image;
+    uint32_t width;
+    uint32_t height;
+};
+
+void PrintTo(const ShrinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DecoderShrink : public ::testing::TestWithParam<ShrinkCase> {};
+
+// Each output level is the exact mean of the area it covers, rounded to the nearest; the
+// same picture interlaced gives the same levels, and so does any size of the host's reads.
+TEST_P(DecoderShrink, EachOutputPixelIsTheMeanOfTheAreaItCovers) {
+    const ShrinkCase& c = GetParam();
+    for (PixelLayout layout : {PixelLayout::Bgr24, PixelLayout::Rgba32}) {
+        const int channels = BytesPerPixel(layout);
+        const Bytes qgf = EncodeQgf(c.image);
+        const Decoded whole = Decode(qgf, layout);
+        ASSERT_EQ(whole.result.status, QgfStatus::Ok) << whole.result.message;
+        StreamOptions options;
+        options.layout = layout;
+        options.width = c.width;
+        options.height = c.height;
+        const StreamDecoded shrunk = DecodeStream(qgf, options);
+        ASSERT_EQ(shrunk.result.status, QgfStatus::Ok) << shrunk.result.message;
+        EXPECT_EQ(shrunk.host.choices, 1);
+        EXPECT_EQ(shrunk.host.claimedWidth, c.image.width);
+        EXPECT_EQ(shrunk.host.claimedHeight, c.image.height);
+        ASSERT_EQ(shrunk.host.width, std::min(c.width, c.image.width));
+        ASSERT_EQ(shrunk.host.height, std::min(c.height, c.image.height));
+        EXPECT_EQ(shrunk.result.outputWidth, shrunk.host.width);
+        EXPECT_TRUE(SlackUntouched(shrunk.host));
+        const Bytes out = Rows(shrunk.host);
+        const std::vector<double> reference =
+            ReferenceShrink(Rows(whole.host), c.image.width, c.image.height, channels,
+                            shrunk.host.width, shrunk.host.height);
+        int off = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            off += std::abs(out[i] - reference[i]) > 0.5 + 1e-6 ? 1 : 0;
+        }
+        EXPECT_EQ(off, 0) << "of " << out.size() << " levels";
+
+        PngImage other = c.image;
+        other.interlaced = !other.interlaced;
+        const Bytes otherQgf = EncodeQgf(other);
+        options.piece = 3;
+        EXPECT_EQ(Rows(DecodeStream(otherQgf, options).host), out) << "interlace toggled";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DecoderShrink,
+    ::testing::Values(
+        ShrinkCase{"rgb_noise_97x61_to_13x7", NoiseImage(PNG_COLOR_TYPE_RGB, 8, 97, 61, false, 1),
+                   13, 7},
+        ShrinkCase{"rgb_noise_64x48_to_32x24", NoiseImage(PNG_COLOR_TYPE_RGB, 8, 64, 48, true, 2),
+                   32, 24},
+        ShrinkCase{"rgb_noise_301x5_to_300x1", NoiseImage(PNG_COLOR_TYPE_RGB, 8, 301, 5, false, 3),
+                   300, 1},
+        ShrinkCase{"rgb_noise_40x40_to_1x1", NoiseImage(PNG_COLOR_TYPE_RGB, 8, 40, 40, true, 4), 1,
+                   1},
+        ShrinkCase{"one_axis_only", NoiseImage(PNG_COLOR_TYPE_RGB, 8, 50, 30, false, 5), 50, 7},
+        ShrinkCase{"asked_larger_across", NoiseImage(PNG_COLOR_TYPE_RGB, 8, 20, 30, false, 6), 500,
+                   9},
+        ShrinkCase{"palette_noise", NoiseImage(PNG_COLOR_TYPE_PALETTE, 4, 77, 33, false, 7), 10,
+                   10},
+        ShrinkCase{"grey_1bit_noise", NoiseImage(PNG_COLOR_TYPE_GRAY, 1, 129, 65, true, 8), 16, 8},
+        ShrinkCase{"rgba16_composited", PatternImage(PNG_COLOR_TYPE_RGB_ALPHA, 16, 45, 27), 11, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A picture of hundreds of megabytes asked for at a thumbnail's size costs the decoder a
+// few rows and the thumbnail: a 4000 x 4000 black picture of 1 bit a sample, 7 KB of file
+// and 48 MB at three bytes a pixel, shrunk to 128 x 128 without one large block.
+TEST(DecoderStreamBounds, AThumbnailOfALargePictureCostsAFewRows) {
+    const Bytes bomb = BlackQgf(4000, 4000, 1, PNG_COLOR_TYPE_GRAY);
+    ASSERT_LT(bomb.size(), 16u << 10);
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+        const Bytes qgf = interlaced ? BlackQgf(1000, 1000, 8, PNG_COLOR_TYPE_RGB) : bomb;
+        CountingHeap heap;
+        StreamOptions options;
+        options.width = 128;
+        options.height = 128;
+        options.heap = &heap;
+        const StreamDecoded decoded = DecodeStream(qgf, options);
+        ASSERT_EQ(decoded.result.status, QgfStatus::Ok) << decoded.result.message;
+        EXPECT_EQ(decoded.host.width, 128u);
+        EXPECT_EQ(decoded.host.height, 128u);
+        EXPECT_LT(heap.mostHeld, size_t{1} << 20);
+        EXPECT_TRUE(heap.live.empty());
+        EXPECT_EQ(Rows(decoded.host), Bytes(128 * 128 * 3, 0));
+    }
+}
+
+// The claims of a file are checked before they cost anything: the magic after its first
+// bytes (an endless stream of zeros, as /dev/zero), a size beyond the plug-ins' limit where
+// the host knows it, and more pixels than a host is given whole.
+TEST(DecoderStreamBounds, TheMagicAndTheSizeComeFirst) {
+    const Bytes zeros(1 << 20, 0);
+    StreamOptions endless;
+    StreamDecoded notQgf = DecodeStream(zeros, endless);
+    EXPECT_EQ(notQgf.result.status, QgfStatus::NotQgf);
+    EXPECT_EQ(notQgf.source.reads, 1u);
+    EXPECT_EQ(notQgf.host.choices, 0);
+
+    const Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 6, 4));
+    StreamOptions known;
+    known.sizeKnown = true;
+    known.maxFileBytes = qgf.size() - 1;
+    const StreamDecoded large = DecodeStream(qgf, known);
+    EXPECT_EQ(large.result.status, QgfStatus::TooLarge);
+    EXPECT_STRNE(large.result.message, "");
+    EXPECT_EQ(large.source.reads, 1u);
+    EXPECT_EQ(large.host.choices, 0);
+    known.maxFileBytes = qgf.size();
+    EXPECT_EQ(DecodeStream(qgf, known).result.status, QgfStatus::Ok);
+
+    // 20000 x 20000 claimed by a file of a few bytes: whole, it is refused before the host
+    // is asked for a pixel; asked smaller, the host is asked for that size only (and the
+    // file then ends far too soon).
+    Bytes claim = qgf;
+    SetImageSize(claim, 20000, 20000);
+    const StreamDecoded whole = DecodeStream(claim);
+    EXPECT_EQ(whole.result.status, QgfStatus::TooLarge);
+    EXPECT_EQ(whole.host.choices, 1);
+    EXPECT_EQ(whole.host.calls, 0);
+    StreamOptions small;
+    small.width = 128;
+    small.height = 128;
+    const StreamDecoded thumbnail = DecodeStream(claim, small);
+    EXPECT_EQ(thumbnail.result.status, QgfStatus::BadData);
+    EXPECT_EQ(thumbnail.host.calls, 1);
+    EXPECT_EQ(thumbnail.host.width, 128u);
+    // Exactly the limit is given whole.
+    Bytes edge = qgf;
+    SetImageSize(edge, 16384, 16384);
+    const StreamDecoded atLimit = DecodeStream(edge);
+    EXPECT_EQ(atLimit.host.calls, 1);
+    EXPECT_EQ(uint64_t{atLimit.host.width} * atLimit.host.height, kQgfMaxOutputPixels);
+}
+
+// Where the host does not know the size (a pipe, a stream), what the decoder needs is
+// counted: a file that holds more than the limit before its picture ends is refused once the
+// limit is reached; and reading stops at the end of the picture's data, whatever follows.
+TEST(DecoderStreamBounds, ReadingStopsAtTheEndOfThePictureOrAtTheLimit) {
+    const Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 6, 4));
+    Bytes trailing = qgf;
+    trailing.resize(qgf.size() + (8 << 20), 0);
+    StreamOptions options;
+    options.piece = 4096;
+    const StreamDecoded decoded = DecodeStream(trailing, options);
+    ASSERT_EQ(decoded.result.status, QgfStatus::Ok) << decoded.result.message;
+    EXPECT_EQ(decoded.result.bytesRead, qgf.size());
+    EXPECT_LE(decoded.source.at, qgf.size() + 4096);
+
+    // A metadata chunk that claims far more than the limit, before the image data.
+    Bytes unknown = {0x7F, 0xFF, 0xFF, 0xFF, 'v', 'p', 'A', 'g'};
+    unknown.resize(unknown.size() + (2 << 20), 0);
+    const Bytes padded = InsertBeforeImageData(qgf, unknown);
+    StreamOptions limited;
+    limited.maxFileBytes = 1 << 20;
+    const StreamDecoded refused = DecodeStream(padded, limited);
+    EXPECT_EQ(refused.result.status, QgfStatus::TooLarge) << refused.result.message;
+    EXPECT_LE(refused.source.at, size_t{1} << 20);
+    EXPECT_EQ(refused.host.calls, 0);
+}
+
+TEST(DecoderStreamHost, ARefusedSizeOrAFailedReadEndsTheDecode) {
+    const Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 6, 4));
+    StreamDecoded refused;
+    refused.host.refuseSize = true;
+    refused.source.bytes = &qgf;
+    const QgfStreamRequest request = {ReadPiece, &refused.source,    kQgfSizeUnknown,
+                                      0,         PixelLayout::Rgb24, Choose,
+                                      Provide,   &refused.host,      nullptr};
+    EXPECT_EQ(QgfDecodeStream(request, &refused.result), QgfStatus::NoMemory);
+    EXPECT_EQ(refused.host.calls, 0);
+    EXPECT_STRNE(refused.result.message, "");
+
+    for (size_t failAfter : {size_t{3}, size_t{40}, qgf.size() - 5}) {
+        SCOPED_TRACE(failAfter);
+        StreamDecoded failed;
+        failed.source.bytes = &qgf;
+        failed.source.failAfter = failAfter;
+        const QgfStreamRequest reading = {ReadPiece, &failed.source,     kQgfSizeUnknown,
+                                          0,         PixelLayout::Rgb24, nullptr,
+                                          Provide,   &failed.host,       nullptr};
+        EXPECT_EQ(QgfDecodeStream(reading, &failed.result), QgfStatus::BadData);
+        EXPECT_STREQ(failed.result.message, "the file cannot be read");
+    }
+}
+
+// Each block of a shrinking decode refused in turn: it ends with NoMemory and keeps none.
+TEST(DecoderStreamHost, EveryRefusedBlockOfAShrinkEndsCleanly) {
+    for (bool interlaced : {false, true}) {
+        const Bytes qgf = EncodeQgf(NoiseImage(PNG_COLOR_TYPE_RGB, 8, 30, 20, interlaced, 9));
+        CountingHeap whole;
+        StreamOptions options;
+        options.width = 7;
+        options.height = 5;
+        options.heap = &whole;
+        const StreamDecoded good = DecodeStream(qgf, options);
+        ASSERT_EQ(good.result.status, QgfStatus::Ok);
+        for (size_t fail = 0; fail < whole.requests; ++fail) {
+            SCOPED_TRACE("block " + std::to_string(fail));
+            CountingHeap heap;
+            heap.failAt = fail;
+            options.heap = &heap;
+            const StreamDecoded decoded = DecodeStream(qgf, options);
+            EXPECT_TRUE(heap.live.empty());
+            if (decoded.result.status == QgfStatus::Ok) {
+                EXPECT_EQ(Rows(decoded.host), Rows(good.host));
+            } else {
+                EXPECT_EQ(decoded.result.status, QgfStatus::NoMemory) << decoded.result.message;
+            }
+        }
+    }
+}
 
 }  // namespace

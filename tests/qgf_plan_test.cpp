@@ -74,4 +74,24 @@ TEST(RunPlan, ComparesOutputsByTheirFolderAndNameOrWithoutAFolderByTheirText) {
                                    "] is already written from [" + dir.File("none/p.QGF") + "]");
 }
 
+// Two names of one existing file are one output: written from two inputs, whichever saved
+// last would take the other's picture, both reported as saved. Where the file does not
+// exist yet, the names are two files.
+TEST(RunPlan, ComparesExistingOutputsByTheFileTheyName) {
+    ResetRecorder();
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);
+    WriteBytes(dir.File("out/a.BMP"), {1});
+    ASSERT_EQ(link(dir.File("out/a.BMP").c_str(), dir.File("out/b.BMP").c_str()), 0);
+    const std::vector<Job> jobs =
+        PlanJobs({dir.File("a.QGF"), dir.File("b.QGF"), dir.File("c.QGF"), dir.File("d.QGF")},
+                 dir.File("out"), ".BMP");
+    ASSERT_EQ(jobs.size(), 4u);
+    EXPECT_EQ(jobs[0].refusal, "");
+    EXPECT_EQ(jobs[1].refusal, "output [" + dir.File("out/b.BMP") + "] is already written from [" +
+                                   dir.File("a.QGF") + "]");
+    EXPECT_EQ(jobs[2].refusal, "");
+    EXPECT_EQ(jobs[3].refusal, "");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // message lines, and the counter on a terminal that no message shares.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -66,6 +67,22 @@ TEST_F(QgfWorkers, WorkersGiveTheSameFilesAsOneProcessAndWholeMessageLines) {
                 << name;
         }
     }
+}
+
+// Two outputs that are two names of one file, converted at once: one of them is refused,
+// so that the run says a picture was not written (exit 1) instead of losing one, a
+// different one each run, behind an exit code of 0.
+TEST_F(QgfWorkers, TwoNamesOfOneFileAreNotWrittenFromTwoPictures) {
+    const std::string a = Qgf("a.QGF", 7, 5);
+    const std::string b = Qgf("b.QGF", 9, 4);
+    ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);
+    WriteBytes(dir.File("out/a.BMP"), {1});
+    ASSERT_EQ(link(dir.File("out/a.BMP").c_str(), dir.File("out/b.BMP").c_str()), 0);
+    const QgfRun run = RunQgf({"bmp", "-j", "2", "-o", dir.File("out"), a, b});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("is already written from [" + a + "]"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(dir.File("out/a.BMP")), ViewerBmp(a));
+    EXPECT_EQ(ReadBytes(dir.File("out/b.BMP")), ViewerBmp(a));
 }
 
 }  // namespace

@@ -245,12 +245,17 @@ TEST_F(ProcedureTest, ADropWithoutFilesStillSteps) {
     EXPECT_STREQ(OpenPath, b.c_str());  // an empty drop writes nothing there
 }
 
-TEST_F(ProcedureTest, ADroppedPathIsCutToTheBuffer) {
+// A dropped path longer than the buffer is not cut (the cut could name another file) but
+// refused, as from the open dialog: its box, nothing queued, OpenPath as it was; the step
+// after the drop still comes.
+TEST_F(ProcedureTest, ADroppedPathTooLongForTheBufferIsRefused) {
     const std::string longPath = "/" + std::string(2000, 'p');
     Drop({longPath});
-    EXPECT_EQ(std::string(OpenPath), longPath.substr(0, 1039));
-    // A name longer than the title: its beginning and its end around the mark.
-    EXPECT_EQ(Title(), "Error|" + std::string(123, 'p') + "..." + std::string(123, 'p'));
+    EXPECT_STREQ(OpenPath, "");
+    ASSERT_EQ(Recorder.boxes.size(), 1u);
+    EXPECT_EQ(Recorder.boxes[0].text.rfind("Error : path too long [/ppp", 0), 0u)
+        << Recorder.boxes[0].text;
+    EXPECT_EQ(Title(), "No Data");
 }
 
 TEST_F(ProcedureTest, UnknownCommandsGiveZeroWithoutDefaultProcessing) {

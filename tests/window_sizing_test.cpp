@@ -64,6 +64,18 @@ TEST_F(SizingTest, AWindowAtItsMinimumWidthStaysWiderThanTheImage) {
     EXPECT_EQ(ClientHeight(), 40);
 }
 
+// At the minimum width a menu bar of four items takes four lines, more than the estimate's
+// height leaves it: the first measure finds a client area of no height, which tells nothing
+// of the frame. The window is made taller until the client area shows, then corrected:
+// the picture's height exactly, at the minimum width (as Wine's frame does for 8 x 8).
+TEST_F(SizingTest, AMenuBarThatTakesAllTheHeightAtTheMinimumWidthStillLeavesThePicturesHeight) {
+    Recorder.frame = {3, 4, 23, 19, 300, 112};
+    Recorder.frame.menuWrapLines = 4;
+    SetClientSize(TestWindow(), 8, 8);
+    EXPECT_EQ(ClientWidth(), 112 - 2 * 4);
+    EXPECT_EQ(ClientHeight(), 8);
+}
+
 struct FitCase {
     const char* name;
     int32_t sizeSync;

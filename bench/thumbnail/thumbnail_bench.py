@@ -9,9 +9,9 @@ The build is installed into a temporary prefix, and both files are thumbnailed b
 command of the installed thumbnailer entry, in the same environment: the one program, the
 one loader cache (the system's modules and the QGF module) and the one file system; only
 the module that decodes differs. The two sides run in turns; the figures are medians.
-Each side pays for reading its file, decoding the whole picture into a pixbuf, scaling it
-to 128 pixels and writing the thumbnail; the QGF side also gathers the file in memory
-before it decodes, where the PNG loader decodes as the bytes come.
+Each side pays for reading its file, decoding its picture and writing the thumbnail; the
+PNG loader decodes the whole picture and gdk-pixbuf scales it to 128 pixels, the QGF
+module decodes straight into the 128 pixels as the bytes come.
 
 A second table times the same loads inside one process (no program start), and a third
 shows the bound on the work of extra data after a picture: a 1 x 1 picture followed by

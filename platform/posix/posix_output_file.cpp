@@ -2,6 +2,8 @@
 // every step acts on the folder and the file that were judged, whatever is renamed meanwhile.
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -23,9 +25,10 @@ namespace {
 
 // What an open output holds, in the room its OutputFile keeps for it.
 struct PosixOutput {
-    int fd = -1;      // where the bytes go: the temporary file, or the target itself
-    int folder = -1;  // the folder that holds the target (a path-only descriptor)
-    int target = -1;  // the target open for writing, for a rewrite in place when renaming fails
+    int fd = -1;           // where the bytes go: the temporary file, the scratch file, a device
+    int folder = -1;       // the folder that holds the target (a path-only descriptor)
+    int target = -1;       // the target open for writing, for a rewrite in place
+    bool inPlace = false;  // fd is a scratch file without a name, copied into the target
     char name[NAME_MAX + 1] = {};             // the target's name in `folder`
     char temporary[kTemporaryNameSize] = {};  // its name in `folder`; empty: in place
     bool replaces = false;                    // the temporary file takes the place of a file
@@ -228,6 +231,58 @@ bool OpenDevice(PosixOutput& out, const Landing& landing) {
     return out.fd >= 0;
 }
 
+// Whether the folder takes new names but lets none go (chattr +a): a temporary file made
+// there could never be removed, nor renamed over the target.
+bool AppendOnly(int folder) {
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (listing < 0) {
+        return false;
+    }
+    int flags = 0;
+    const bool known = ioctl(listing, FS_IOC_GETFLAGS, &flags) == 0;
+    close(listing);
+    return known && (flags & FS_APPEND_FL) != 0;
+}
+
+// A file without a name, for a picture that is to be copied into the target once it is
+// whole: in the target's folder where it takes one (on the same disk, so that a full disk
+// shows before the target is touched), else in the system's folder for temporary files.
+// Without a name, it leaves nothing behind whatever happens.
+bool OpenScratch(PosixOutput& out) {
+    out.fd = openat(out.folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (out.fd >= 0) {
+        return true;
+    }
+    const char* system = getenv("TMPDIR");
+    if (system == nullptr || system[0] != '/') {
+        system = "/tmp";
+    }
+    out.fd = open(system, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (out.fd >= 0) {
+        return true;
+    }
+    // A file system without unnamed files: a named one, its name removed at once.
+    const int folder = open(system, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
+    }
+    char name[kTemporaryNameSize];
+    for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
+        char letters[kTemporaryRandomLength];
+        RandomLetters(letters);
+        MakeTemporaryName(name, static_cast<long>(getpid()), letters);
+        out.fd = openat(folder, name, kCreateFlags, 0600);
+        if (out.fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (out.fd >= 0) {
+        unlinkat(folder, name, 0);
+    }
+    close(folder);
+    return out.fd >= 0;
+}
+
 bool OpenReplacement(PosixOutput& out, const Landing& landing) {
     // Opening the target itself asks the system whether this user may write it: modes,
     // ACLs, read-only mounts, immutable files and running programs all answer here.
@@ -244,35 +299,47 @@ bool OpenReplacement(PosixOutput& out, const Landing& landing) {
     out.owner = landing.info.st_uid;
     out.group = landing.info.st_gid;
     out.mode = landing.info.st_mode & 0777;
-    if (landing.info.st_nlink == 1 && CreateTemporary(out, 0600)) {
+    const bool renamable = landing.info.st_nlink == 1 && !AppendOnly(out.folder);
+    if (renamable && CreateTemporary(out, 0600)) {
         return true;
     }
-    if (landing.info.st_nlink == 1 && errno != EACCES && errno != EPERM && errno != EROFS) {
+    if (renamable && errno != EACCES && errno != EPERM && errno != EROFS) {
         CloseIfOpen(out.target);
         return false;  // no room or no descriptors: writing in place would lose the file
     }
-    // Hard links share the one file, and a folder closed to new files leaves no choice:
-    // rewrite it where it stands, as the plain writer would.
-    if (ftruncate(out.target, 0) != 0) {
+    // Hard links share the one file, and a folder closed to new files or to the removal
+    // of one leaves no choice: the file is rewritten where it stands, as the plain writer
+    // would, but only once the whole picture is in a scratch file and the room for it is
+    // reserved, so that a full disk leaves the old file whole.
+    out.replaces = false;
+    out.inPlace = true;
+    if (!OpenScratch(out)) {
+        const int error = errno;
         CloseIfOpen(out.target);
+        errno = error;
         return false;
     }
-    out.fd = out.target;
-    out.target = -1;
     return true;
 }
 
 // Removes the temporary file first of all, so that nothing is left even when the process
-// dies while its failure is being told.
-void Drop(PosixOutput& out) {
+// dies while its failure is being told. False when it could not be removed.
+bool Drop(PosixOutput& out) {
+    bool removed = true;
+    int error = 0;
     if (out.temporary[0] != '\0') {
-        unlinkat(out.folder, out.temporary, 0);
+        removed = unlinkat(out.folder, out.temporary, 0) == 0;
+        error = errno;
         out.temporary[0] = '\0';
     }
     CloseIfOpen(out.fd);
     CloseIfOpen(out.target);
     CloseIfOpen(out.folder);
     out.pendingCount = 0;
+    if (!removed) {
+        errno = error;
+    }
+    return removed;
 }
 
 // Writes what is queued; on a write error the temporary file goes.
@@ -297,22 +364,63 @@ void KeepIdentity(const PosixOutput& out) {
     fchmod(out.fd, out.mode);
 }
 
-bool IsRegular(int fd) {
-    struct stat info;
-    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+// Room in the file for `size` bytes from its start, its `old` bytes left as they are: a
+// disk without the room refuses here, before anything of the file is overwritten.
+bool Reserve(int fd, off_t old, off_t size) {
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false;  // no room (ENOSPC, EDQUOT), or the file may not grow (EFBIG)
+    }
+    // A file system without fallocate: the room past the old end is taken by writing it;
+    // given back if it cannot be had whole.
+    static const char zeros[64 * 1024] = {};
+    for (off_t at = old; at < size;) {
+        const size_t piece = size - at < static_cast<off_t>(sizeof zeros)
+                                 ? static_cast<size_t>(size - at)
+                                 : sizeof zeros;
+        const ssize_t put = pwrite(fd, zeros, piece, at);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            const int error = put < 0 ? errno : ENOSPC;
+            if (ftruncate(fd, old) != 0) {
+                // The old bytes are there all the same; only the room past them stays.
+            }
+            errno = error;
+            return false;
+        }
+        at += put;
+    }
+    return true;
 }
 
-// The folder would not let the finished file take the target's name (a sticky folder and
-// a file of another user, a file mounted on its own): copy it into the target instead.
-bool CopyInPlace(PosixOutput& out) {
-    struct stat info;
-    if (fstat(out.fd, &info) != 0 || ftruncate(out.target, 0) != 0) {
+// Copies the finished picture from `source` into the target, where it stands: a file of
+// several names, a folder that takes no new file or lets none go, a target the folder would
+// not let the finished file replace (a sticky folder and a file of another user, a file
+// mounted on its own). The room is reserved first; the target loses setuid and setgid
+// before its first new byte, as the new file of a rename would (the kernel strips them on a
+// write only for a writer who could not have set them); then the bytes, then its length.
+bool CopyInPlace(PosixOutput& out, int source) {
+    struct stat from;
+    struct stat to;
+    if (fstat(source, &from) != 0 || fstat(out.target, &to) != 0 ||
+        !Reserve(out.target, to.st_size, from.st_size)) {
+        return false;
+    }
+    if ((to.st_mode & (S_ISUID | S_ISGID)) != 0 && fchmod(out.target, to.st_mode & 0777) != 0 &&
+        errno != EPERM) {
         return false;
     }
     off_t offset = 0;
-    while (offset < info.st_size) {
+    if (lseek(out.target, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    while (offset < from.st_size) {
         const ssize_t copied =
-            sendfile(out.target, out.fd, &offset, static_cast<size_t>(info.st_size - offset));
+            sendfile(out.target, source, &offset, static_cast<size_t>(from.st_size - offset));
         if (copied < 0 && errno == EINTR) {
             continue;
         }
@@ -320,7 +428,7 @@ bool CopyInPlace(PosixOutput& out) {
             return false;
         }
     }
-    return fsync(out.target) == 0;
+    return ftruncate(out.target, from.st_size) == 0 && fsync(out.target) == 0;
 }
 
 // Set by DeferFolderSyncs: the program flushes its folders itself.
@@ -357,7 +465,7 @@ bool PutInPlace(PosixOutput& out) {
         return foldersDeferred || SyncFolderAt(out.folder, ".");
     }
     const bool refused = errno == EPERM || errno == EACCES || errno == EBUSY;
-    return refused && out.target >= 0 && CopyInPlace(out);
+    return refused && out.target >= 0 && CopyInPlace(out, out.fd);
 }
 
 }  // namespace
@@ -430,12 +538,18 @@ bool CommitOutput(OutputFile& file) {
     bool ok = true;
     if (out.temporary[0] != '\0') {
         ok = PutInPlace(out);
-    } else if (IsRegular(out.fd)) {
-        ok = fsync(out.fd) == 0;  // written in place: on disk when the save says so
+    } else if (out.inPlace) {
+        ok = CopyInPlace(out, out.fd);
     }
+    int error = errno;
     ok = close(out.fd) == 0 && ok;
     out.fd = -1;
-    Drop(out);
+    // A temporary file that stays would be a copy of the picture beside it: the save fails.
+    if (!Drop(out)) {
+        error = errno;
+        ok = false;
+    }
+    errno = error;
     return ok;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "platform/qt/qt_file_icons.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window_record.h"
@@ -59,8 +60,11 @@ int RunFileDialog(FileDialogRequest* request, bool save) {
     }
     QWidget* parent = OwnerWidget(request->owner);
     const QString title = QString::fromUtf8(request->title != nullptr ? request->title : "");
+    // Made before the dialog, so that it outlives the dialog's folder model, which uses it.
+    NameIconProvider icons;
     FileDialog dialog(parent, title, (request->flags & DialogFlag::PathMustExist) != 0);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
     // The list shows each filter's name as the request gives it, without the patterns.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

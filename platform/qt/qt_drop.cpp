@@ -13,15 +13,18 @@ uint32_t DropFileCount(DropHandle drop) {
     return drop == nullptr ? 0 : static_cast<uint32_t>(drop->paths.size());
 }
 
-void DropFilePath(DropHandle drop, uint32_t index, char* buffer, uint32_t size) {
-    if (buffer == nullptr || size == 0) {
-        return;
-    }
+uint32_t DropFilePath(DropHandle drop, uint32_t index, char* buffer, uint32_t size) {
     if (drop == nullptr || index >= drop->paths.size()) {
-        buffer[0] = '\0';
-        return;
+        if (buffer != nullptr && size != 0) {
+            buffer[0] = '\0';
+        }
+        return 0;
     }
-    CopyCutUtf8(buffer, size, drop->paths[index]);
+    if (buffer != nullptr && size != 0) {
+        CopyCutUtf8(buffer, size, drop->paths[index]);
+    }
+    const size_t length = drop->paths[index].size();
+    return length < UINT32_MAX ? static_cast<uint32_t>(length) : UINT32_MAX;
 }
 
 void ReleaseDrop(DropHandle drop) {

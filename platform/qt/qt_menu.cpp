@@ -1,8 +1,12 @@
 #include "platform/qt/qt_menu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QVariant>
 
 #include <vector>
@@ -44,6 +48,22 @@ QAction* FindIn(QMenu* menu, uint32_t command) {
     return nullptr;
 }
 
+// The application's style, but with the native platform's menu keys: Alt pressed and
+// released alone marks the bar's first menu for the keyboard (Qt's own styles for Linux
+// leave Alt alone, and the next Enter would step the queue instead of opening the menu).
+class MenuKeysStyle : public QProxyStyle {
+  public:
+    MenuKeysStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 }  // namespace
 
 void BuildMenuBar(PlatformWindow* window, const MenuResource& menu, QWidget* parent) {
@@ -52,6 +72,9 @@ void BuildMenuBar(PlatformWindow* window, const MenuResource& menu, QWidget* par
     // Native menu bars (a global one on some desktops) would take the menu out of the
     // window.
     bar->setNativeMenuBar(false);
+    auto* style = new MenuKeysStyle;
+    style->setParent(bar);  // a widget's style is not its own: it goes with the bar
+    bar->setStyle(style);
     std::vector<QMenu*> open;  // the pop-ups being filled, innermost last
     for (int i = 0; i < menu.count; ++i) {
         const MenuEntry& entry = menu.entries[i];
@@ -92,6 +115,25 @@ void BuildMenuBar(PlatformWindow* window, const MenuResource& menu, QWidget* par
 
 QMenuBar* MenuBarOf(const PlatformWindow* window) {
     return window->menu.bar;
+}
+
+bool MenuBarHasKeyboard(const PlatformWindow* window) {
+    return window->menu.bar != nullptr && window->menu.bar->hasFocus();
+}
+
+void ToggleMenuBarKeyboard(PlatformWindow* window) {
+    QMenuBar* bar = window->menu.bar;
+    if (bar == nullptr || !bar->isVisible() || bar->parentWidget() == nullptr) {
+        return;
+    }
+    // The bar knows the keyboard's mode only from Alt: it is told so, as Alt pressed alone
+    // and released would, through the events it watches on its window.
+    // A key event of Alt reports Alt held when the state it carries lacks it, as the
+    // system's press of the key does.
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar->parentWidget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar->parentWidget(), &release);
 }
 
 QAction* FindMenuCommand(const PlatformWindow* window, int popupPosition, uint32_t command) {

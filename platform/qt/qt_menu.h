@@ -21,5 +21,14 @@ QMenuBar* MenuBarOf(const PlatformWindow* window);
 // through nested pop-ups too; none when there is no such command.
 QAction* FindMenuCommand(const PlatformWindow* window, int popupPosition, uint32_t command);
 
+// Whether the menu bar has the keyboard: marked by Alt or F10, with or without a pop-up
+// open from it. Keys then go to the menus, as on the native platform, not to the program.
+bool MenuBarHasKeyboard(const PlatformWindow* window);
+
+// Marks the first menu of the bar and gives it the keyboard, as F10 does on the native
+// platform (as Alt pressed and released alone does, which the bar follows itself); a bar
+// that has it already gives it back.
+void ToggleMenuBarKeyboard(PlatformWindow* window);
+
 // Forgets the menu of a window that is destroyed; its widgets go with the window's.
 void ForgetMenu(PlatformWindow* window);

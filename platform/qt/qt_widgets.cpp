@@ -18,6 +18,7 @@
 
 #include "platform/qt/qt_drop.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/qt/qt_paint.h"
 #include "port/messages.h"
@@ -63,6 +64,9 @@ class KeyForwarder : public QObject {
             return false;
         }
         PlatformWindow* window = main->platformWindow();
+        if (MenuBarHasKeyboard(window)) {
+            return false;  // marked by Alt or F10: the keys are the menus', as natively
+        }
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool alt = key->modifiers().testFlag(Qt::AltModifier);
         // Repeat count 1; bit 29 says Alt is held, bit 30 that the key was already down.

@@ -199,6 +199,8 @@ intptr_t DefaultProcessing(WindowHandle window, uint32_t message, uintptr_t wPar
         case Message::SystemKeyDown:
             if (wParam == VirtualKey::F4) {
                 SendToWindow(window, Message::Close, 0, 0);
+            } else if (wParam == VirtualKey::F10) {
+                ToggleMenuBarKeyboard(window);
             }
             return 0;
         default:

@@ -11,19 +11,20 @@ uint32_t DropFileCount(DropHandle drop) {
     return DragQueryFileA(NativeDrop(drop), 0xFFFFFFFF, nullptr, 0);
 }
 
-void DropFilePath(DropHandle drop, uint32_t index, char* buffer, uint32_t size) {
-    if (buffer == nullptr || size == 0) {
-        return;
-    }
+uint32_t DropFilePath(DropHandle drop, uint32_t index, char* buffer, uint32_t size) {
     const UINT length = DragQueryFileA(NativeDrop(drop), index, nullptr, 0);
+    if (buffer == nullptr || size == 0) {
+        return length;
+    }
     if (DragQueryFileA(NativeDrop(drop), index, buffer, size) == 0) {
         buffer[0] = '\0';
-        return;
+        return 0;
     }
     if (length >= size) {
         // Cut to the buffer at a byte: end it on a whole character instead.
         EndOnWholeCharacter(buffer, size - 1);
     }
+    return length;
 }
 
 void ReleaseDrop(DropHandle drop) {

@@ -15,7 +15,10 @@
 // would reach MAX_PATH characters, and a file that another program holds open and lets be written:
 // no file open anywhere can be replaced by a rename (it fails with ERROR_ACCESS_DENIED,
 // whatever sharing the holder allows). A holder that shares no writing refuses the save,
-// as it refuses the plain writer.
+// as it refuses the plain writer. The target is touched only once the whole picture is in
+// a file of its own (the temporary file, or a scratch file in the system's folder for
+// temporary files, deleted with its handle) and the room for it is reserved, so that a
+// full disk leaves the old file whole.
 // A device named as itself (NUL, CON) is written as it stands; a pipe never.
 #define _CRT_RAND_S
 #include <windows.h>
@@ -45,7 +48,8 @@ constexpr size_t kPathBytes = MAX_PATH * 4;
 
 // What an open output holds, in the room its OutputFile keeps for it.
 struct WindowsOutput {
-    HANDLE file = INVALID_HANDLE_VALUE;  // the temporary file, or the target itself
+    HANDLE file = INVALID_HANDLE_VALUE;     // the temporary file, a scratch file, a new file
+    HANDLE inPlace = INVALID_HANDLE_VALUE;  // the target that `file` is copied into at the end
     char target[kPathBytes] = {};
     char temporary[kPathBytes] = {};            // empty: the bytes go straight into the target
     bool replaces = false;                      // the temporary file takes the place of a file
@@ -164,15 +168,38 @@ bool CreateTemporary(WindowsOutput& out) {
     return false;
 }
 
-// The target itself takes the bytes, from its first one: `target` is open for writing.
+// A target to be rewritten where it stands, open for writing as `target`: the picture goes
+// to a scratch file first, in the system's folder for temporary files, which goes with its
+// handle whatever happens; the target is kept open for the copy at the end.
 bool WriteInPlace(WindowsOutput& out, HANDLE& target) {
-    if (SetFilePointer(target, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-        !SetEndOfFile(target)) {
+    char folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder) {
         return false;
     }
-    out.file = target;
-    target = INVALID_HANDLE_VALUE;
-    return true;
+    char name[kTemporaryNameSize];
+    char path[sizeof folder + kTemporaryNameSize];
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char letters[kTemporaryRandomLength];
+        RandomLetters(letters);
+        MakeTemporaryName(name, static_cast<long>(GetCurrentProcessId()), letters);
+        std::strcpy(path, folder);
+        std::strcat(path, name);
+        out.file = CreateFileA(
+            path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (out.file != INVALID_HANDLE_VALUE) {
+            out.inPlace = target;
+            target = INVALID_HANDLE_VALUE;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            SetLastError(error);
+            return false;
+        }
+    }
+    return false;
 }
 
 // Where a new file would go: beside it a temporary file, or, where the folder takes none
@@ -232,14 +259,17 @@ bool OpenExisting(WindowsOutput& out, HANDLE& target) {
 }
 
 // Removes the temporary file, so that nothing is left of a failed save even when the
-// process dies while its failure is told.
-void Drop(WindowsOutput& out) {
+// process dies while its failure is told. False when it could not be removed.
+bool Drop(WindowsOutput& out) {
     CloseIfOpen(out.file);
+    CloseIfOpen(out.inPlace);
+    bool removed = true;
     if (out.temporary[0] != '\0') {
-        DeleteFileA(out.temporary);
+        removed = DeleteFileA(out.temporary) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
         out.temporary[0] = '\0';
     }
     out.pendingCount = 0;
+    return removed;
 }
 
 bool Flush(WindowsOutput& out) {
@@ -265,19 +295,54 @@ bool Flush(WindowsOutput& out) {
     return true;
 }
 
-// The rename was refused (another program holds the target open and does not let it be
-// replaced): copy the finished bytes into the target, where the plain writer would have
-// put them, if the target still takes a write.
-bool CopyInPlace(WindowsOutput& out) {
-    HANDLE target = CreateFileA(out.target, GENERIC_WRITE, kPlainSharing, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (target == INVALID_HANDLE_VALUE) {
+// Room in `target` for `size` bytes from its start, its `old` bytes left as they are: a disk
+// without the room refuses here, before anything of the target is overwritten.
+bool Reserve(HANDLE target, LONGLONG old, LONGLONG size) {
+    if (size <= old) {
+        return true;
+    }
+    FILE_ALLOCATION_INFO allocation = {};
+    allocation.AllocationSize.QuadPart = size;
+    if (SetFileInformationByHandle(target, FileAllocationInfo, &allocation, sizeof allocation)) {
+        return true;
+    }
+    // Where the system does not reserve room that way, the room past the old end is taken
+    // by writing it, and given back if it cannot be had whole.
+    static const char zeros[32768] = {};
+    LARGE_INTEGER at = {};
+    at.QuadPart = old;
+    bool ok = SetFilePointerEx(target, at, nullptr, FILE_BEGIN) != 0;
+    for (LONGLONG left = size - old; ok && left > 0;) {
+        const DWORD piece =
+            left < static_cast<LONGLONG>(sizeof zeros) ? static_cast<DWORD>(left) : sizeof zeros;
+        DWORD written = 0;
+        ok = WriteFile(target, zeros, piece, &written, nullptr) != 0 && written == piece;
+        left -= written;
+    }
+    if (!ok) {
+        const DWORD error = GetLastError();
+        if (SetFilePointerEx(target, at, nullptr, FILE_BEGIN)) {
+            SetEndOfFile(target);
+        }
+        SetLastError(error != ERROR_SUCCESS ? error : ERROR_DISK_FULL);
+    }
+    return ok;
+}
+
+// Copies the finished picture in `source` into `target`, where it stands, once the room for
+// it is reserved; then cuts what was left of the old file behind it.
+bool CopyInto(HANDLE target, HANDLE source) {
+    LARGE_INTEGER size = {};
+    LARGE_INTEGER old = {};
+    const LARGE_INTEGER start = {};
+    if (!GetFileSizeEx(source, &size) || !GetFileSizeEx(target, &old) ||
+        !Reserve(target, old.QuadPart, size.QuadPart) ||
+        !SetFilePointerEx(source, start, nullptr, FILE_BEGIN) ||
+        !SetFilePointerEx(target, start, nullptr, FILE_BEGIN)) {
         return false;
     }
-    HANDLE source = CreateFileA(out.temporary, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool ok = source != INVALID_HANDLE_VALUE;
     char buffer[32768];
+    bool ok = true;
     while (ok) {
         DWORD got = 0;
         ok = ReadFile(source, buffer, sizeof buffer, &got, nullptr) != 0;
@@ -287,7 +352,22 @@ bool CopyInPlace(WindowsOutput& out) {
         DWORD written = 0;
         ok = WriteFile(target, buffer, got, &written, nullptr) != 0 && written == got;
     }
-    ok = ok && SetEndOfFile(target) && FlushFileBuffers(target);
+    return ok && SetFilePointerEx(target, size, nullptr, FILE_BEGIN) && SetEndOfFile(target) &&
+           FlushFileBuffers(target);
+}
+
+// The rename was refused (another program holds the target open and does not let it be
+// replaced): copy the finished bytes into the target, where the plain writer would have
+// put them, if the target still takes a write.
+bool CopyInPlace(WindowsOutput& out) {
+    HANDLE target = CreateFileA(out.target, GENERIC_WRITE | FILE_READ_ATTRIBUTES, kPlainSharing,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (target == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    HANDLE source = CreateFileA(out.temporary, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool ok = source != INVALID_HANDLE_VALUE && CopyInto(target, source);
     const DWORD error = GetLastError();
     CloseIfOpen(source);
     CloseIfOpen(target);
@@ -332,8 +412,10 @@ bool OpenOutput(OutputFile& file, const char* path) {
     // Opening the target itself asks the system whether this user may write it: its
     // read-only attribute, its access rights, a program that holds it open without sharing
     // writes, a folder in its place all answer here, as they answer the plain writer.
-    HANDLE target = CreateFileA(path, GENERIC_WRITE, kPlainSharing | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Its size is read too, when it is rewritten in place.
+    HANDLE target =
+        CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, kPlainSharing | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = false;
     if (target != INVALID_HANDLE_VALUE) {
         ok = OpenExisting(out, target);
@@ -396,11 +478,17 @@ bool CommitOutput(OutputFile& file) {
     bool ok = true;
     if (out.temporary[0] != '\0') {
         ok = PutInPlace(out);
+    } else if (out.inPlace != INVALID_HANDLE_VALUE) {
+        ok = CopyInto(out.inPlace, out.file);
     } else if (!out.device) {
-        ok = FlushFileBuffers(out.file) != 0;  // written in place: on disk when the save says so
+        ok = FlushFileBuffers(out.file) != 0;  // a new file: on disk when the save says so
     }
-    const DWORD error = GetLastError();
-    Drop(out);
+    DWORD error = GetLastError();
+    // A temporary file that stays would be a copy of the picture beside it: the save fails.
+    if (!Drop(out) && ok) {
+        error = GetLastError();
+        ok = false;
+    }
     if (!ok) {
         SetErrnoFromError(error);
     }

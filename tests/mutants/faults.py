@@ -55,8 +55,17 @@ QGF_PROGRESS = "tools/qgf/progress_line.cpp"
 QGF_CHUNKS = "tools/qgf/chunk_facts.cpp"
 QGF_DECODE = "tools/qgf/decode_commands.cpp"
 CONSOLE = "platform/console/console_platform.cpp"
+QT_MENU_KEYS = "platform/qt/qt_widgets.cpp"
+QT_WINDOW = "platform/qt/qt_window.cpp"
+QT_DIALOGS = "platform/qt/qt_dialogs.cpp"
+SHRINK = "files/qgf_shrink.cpp"
+DECODER = "files/qgf_decoder.cpp"
+PIXBUF = "tools/plugins/pixbuf_loader.cpp"
+QT_PLUGIN = "tools/plugins/qt_image_plugin.cpp"
+READERS_INSTALL = "tools/plugins/install_desktop_readers.cmake"
+OUTPUT_FILE = "platform/posix/posix_output_file.cpp"
+JOB_PLAN = "tools/qgf/job_plan.cpp"
 ISAL_STREAM = "inflate/isal_stream.cpp"
-POSIX_OUTPUT = "platform/posix/posix_output_file.cpp"
 QGF_MAIN = "tools/qgf/main.cpp"
 QGF_FOLDER_SYNC = "tools/qgf/folder_sync.cpp"
 QGF_LOG_POSIX = "tools/qgf/run_log_posix.cpp"
@@ -324,9 +333,11 @@ MUTANTS = [
            "transparency is composited onto the file's background colour",
            TRUE_PICTURE,
            "png_set_background(decoder, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);", ""),
-    Mutant("loader-adler-checked", "loader",
-           "the image data's Adler-32 is left to the chunks' CRC-32, unchecked",
-           TRUE_PICTURE, "png_set_option(decoder, PNG_IGNORE_ADLER32, PNG_OPTION_ON);", ""),
+    Mutant("loader-adler-unchecked", "loader",
+           "the image data's Adler-32 is checked, as well as the chunks' CRC-32",
+           TRUE_PICTURE, "    SkipUnusedChunks(decoder);\n    png_read_info",
+           "    SkipUnusedChunks(decoder);\n"
+           "    png_set_option(decoder, PNG_IGNORE_ADLER32, PNG_OPTION_ON);\n    png_read_info"),
     Mutant("loader-rows-always-buffered", "loader",
            "rows that fit in the stride are decoded straight into the surface",
            LOADER, "const bool direct = rowBytes <= stride;", "const bool direct = false;"),
@@ -543,6 +554,80 @@ MUTANTS = [
     Mutant("qt-keys-space", "key map",
            "the space bar is Space",
            QT_KEYS, "{Qt::Key_Space, 0x20},", "{Qt::Key_Space, 0x0D},"),
+    Mutant("qt-menu-keys-forwarded", "key map",
+           "while the menu bar has the keyboard (Alt, F10), keys are the menus', not the "
+           "program's",
+           QT_MENU_KEYS, "if (MenuBarHasKeyboard(window)) {", "if (false) {"),
+    Mutant("qt-f10-ignored", "key map",
+           "F10 gives the menu bar the keyboard",
+           QT_WINDOW, "} else if (wParam == VirtualKey::F10) {", "} else if (false) {"),
+
+    # The drop and the dialogs.
+    Mutant("drop-too-long-cut", "queue",
+           "a dropped path too long for OpenPath is refused, not cut and loaded",
+           PROCEDURE, "if (length >= sizeof dropped) {", "if (false) {"),
+    Mutant("dialog-types-by-content", "dialogs",
+           "the file dialogs type files by name, never opening one",
+           QT_DIALOGS, "    dialog.setIconProvider(&icons);\n", ""),
+
+    # Sizing a tiny picture where the menu bar wraps.
+    Mutant("sizing-zero-height-trusted", "window sizing",
+           "a measured client area of no height is made to show before the correction",
+           SIZING, "client.bottom - client.top <= 0", "false"),
+
+    # The decoder's warnings, each in a box, and their bound.
+    Mutant("loader-warnings-unbounded", "loader",
+           "a file's warnings after the tenth are not shown, and one box says so",
+           LOADER, "if (warningsShown < kMaxWarningBoxes) {", "if (true) {"),
+
+    # The plug-ins' decoder: its shrink, its bounds, the host's size.
+    Mutant("shrink-rounded-down", "plug-in decoder",
+           "each shrunk level is rounded to the nearest",
+           SHRINK, "(sums[i] + whole / 2) / whole", "sums[i] / whole"),
+    Mutant("shrink-spill-lost", "plug-in decoder",
+           "a source pixel across two output pixels weighs in both",
+           SHRINK, "                column[kChannels + c] += second * row[c];\n", ""),
+    Mutant("shrink-spill-down-lost", "plug-in decoder",
+           "a source row across two output rows weighs in both",
+           SHRINK, "if (fall.firstWeight < shrink->height) {", "if (false) {"),
+    Mutant("decoder-size-unchecked", "plug-in decoder",
+           "a file whose known size is beyond the limit is refused before it is read",
+           DECODER, "request.fileBytes > decode.maxFileBytes", "false"),
+    Mutant("decoder-pixels-unbounded", "plug-in decoder",
+           "no host is given more than 2^28 pixels whole",
+           DECODER, "uint64_t{outWidth} * outHeight > options.maxOutputPixels", "false"),
+    Mutant("decoder-size-not-clamped", "plug-in decoder",
+           "an axis asked larger than the picture keeps the picture's",
+           DECODER, "    *outWidth = *outWidth < width ? *outWidth : width;\n", ""),
+    Mutant("decoder-last-row-lost-at-the-bound", "plug-in decoder",
+           "stopped after the picture, the row being read is placed all the same",
+           DECODER, "            FinishRows(decode);\n            result->stoppedAfterPicture",
+           "            result->stoppedAfterPicture"),
+    Mutant("pixbuf-any-file-read", "plug-ins",
+           "gdk-pixbuf's whole-file load refuses what is no regular file, and checks its size",
+           PIXBUF, "KindOfFile(fileno(file), &size) != FileKind::Regular", "false"),
+    Mutant("qt-plugin-scaled-size-ignored", "plug-ins",
+           "the Qt plug-in decodes into the scaled size the reader asks for",
+           QT_PLUGIN, "    if (scaled.isValid()) {", "    if (false) {"),
+    Mutant("thumbnailer-percent-unescaped", "plug-ins",
+           "a % of the thumbnailer entry's paths is written %%",
+           READERS_INSTALL, 'string(REPLACE "%" "%%" entry_cache "${cache}")',
+           'set(entry_cache "${cache}")'),
+
+    # The in-place rewrites and the plan of qgf's outputs.
+    Mutant("in-place-setuid-kept", "saves",
+           "a file rewritten in place loses setuid and setgid",
+           OUTPUT_FILE, "(to.st_mode & (S_ISUID | S_ISGID)) != 0 && fchmod",
+           "false && fchmod"),
+    Mutant("in-place-room-not-reserved", "saves",
+           "the room of a file rewritten in place is reserved before it is touched",
+           OUTPUT_FILE, "if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {", "if (true) {"),
+    Mutant("append-only-folder-unseen", "saves",
+           "no temporary file is made in a folder that lets no name go",
+           OUTPUT_FILE, "return known && (flags & FS_APPEND_FL) != 0;", "return false;"),
+    Mutant("plan-hard-links-apart", "qgf",
+           "two names of one existing file are one output",
+           JOB_PLAN, "if (exists && firstByName) {", "if (false) {"),
 
     # qgf over collections: lists, trees, shards, skips, the log and going on with it.
     Mutant("list-nul-ignored", "qgf collections",
@@ -661,7 +746,7 @@ MUTANTS = [
     # Outputs on disk by name.
     Mutant("durable-save-folder-not-flushed", "durable names",
            "a save flushes the folder that holds its new name",
-           POSIX_OUTPUT, "return foldersDeferred || SyncFolderAt(out.folder, \".\");",
+           OUTPUT_FILE, "return foldersDeferred || SyncFolderAt(out.folder, \".\");",
            "return true;"),
     Mutant("durable-qgf-folder-each-file", "durable names",
            "qgf flushes each folder once at the end, not once a file",

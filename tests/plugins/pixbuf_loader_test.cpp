@@ -13,6 +13,7 @@
 #include "tests/support/hard_files.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/qgf_kinds.h"
+#include "tests/support/shrunk_picture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/viewer_picture.h"
 
@@ -231,9 +232,11 @@ INSTANTIATE_TEST_SUITE_P(Table, PixbufNotQgf, ::testing::ValuesIn(NotQgfFiles())
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Thumbnailers and image widgets ask for a size: the module tells the size as soon as the
-// header holds it, so a host that wants only the size reads no further, and one that wants
-// another size gets the picture scaled by gdk-pixbuf.
-TEST(PixbufSizes, TheSizeIsToldFromTheHeaderAndTheScaledPictureIsTheWholeOneScaled) {
+// header holds it, so a host that wants only the size reads no further; one that wants a
+// smaller size gets the picture decoded straight into it, as the viewer shrinks it (the
+// decoder's shrink, which the Qt backend's suite holds to the viewer's); one that wants a
+// larger size gets the whole picture, which gdk-pixbuf enlarges itself.
+TEST(PixbufSizes, TheSizeIsToldFromTheHeaderAndASmallerPictureIsDecodedAtItsSize) {
     TempDir dir;
     const Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_PALETTE, 8, 200, 100, true));
     const std::string path = dir.File("picture.qgf");
@@ -258,12 +261,17 @@ TEST(PixbufSizes, TheSizeIsToldFromTheHeaderAndTheScaledPictureIsTheWholeOneScal
     ASSERT_NE(scaled, nullptr) << error->message;
     EXPECT_EQ(gdk_pixbuf_get_width(scaled), 64);
     EXPECT_EQ(gdk_pixbuf_get_height(scaled), 32);
+    EXPECT_EQ(Rgb(scaled), ShrunkPicture(qgf, 64, 32));
+    g_object_unref(scaled);
+
+    GdkPixbuf* larger = gdk_pixbuf_new_from_file_at_size(path.c_str(), 400, 400, &error);
+    ASSERT_NE(larger, nullptr) << error->message;
     const Loaded whole = FromFile(path);
     ASSERT_NE(whole.pixbuf, nullptr);
-    GdkPixbuf* expected = gdk_pixbuf_scale_simple(whole.pixbuf, 64, 32, GDK_INTERP_BILINEAR);
-    EXPECT_EQ(Rgb(scaled), Rgb(expected));
+    GdkPixbuf* expected = gdk_pixbuf_scale_simple(whole.pixbuf, 400, 200, GDK_INTERP_BILINEAR);
+    EXPECT_EQ(Rgb(larger), Rgb(expected));
     g_object_unref(expected);
-    g_object_unref(scaled);
+    g_object_unref(larger);
 }
 
 // The module says it is thread-safe, so gdk-pixbuf lets loads run in it at once.

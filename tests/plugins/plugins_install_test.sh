@@ -24,7 +24,8 @@ fail() {
     exit 1
 }
 
-prefix="$work/prefix"
+# A prefix with a field code in its name: the entry's command must hold it as text (%%).
+prefix="$work/prefix-%u-100%"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" || {
     cat "$work/install.log"
     fail "cmake --install failed"
@@ -51,12 +52,15 @@ echo "ok: module, plugin, loader cache and thumbnailer entry are installed"
 "$write_blocks" "$work/blocks.qgf" 400 300 || fail "cannot write the test image"
 "$qgf" bmp -o "$work" "$work/blocks.qgf" || fail "qgf bmp failed"
 
-# The entry's command as a file manager runs it, with %s, %u and %o filled in.
+# The entry's command as a file manager runs it: the Desktop Entry format's field codes
+# filled in (%s, %u and %o; %% is a literal %), and its quoted words split.
 command=$(sed -n 's/^Exec=//p' "$entry")
-command=${command//%s/128}
-command=${command//%u/file://$work/blocks.qgf}
-command=${command//%o/$work/thumbnail.png}
-eval "words=($command)"
+mapfile -t words < <(/usr/bin/python3 -c '
+import re, shlex, sys
+codes = {"%": "%", "s": "128", "u": sys.argv[2], "o": sys.argv[3]}
+for word in shlex.split(sys.argv[1]):
+    print(re.sub("%(.)", lambda m: codes.get(m.group(1), ""), word))
+' "$command" "file://$work/blocks.qgf" "$work/thumbnail.png")
 sanitizer=()
 if [ -n "$preload" ]; then
     # The thumbnailer's own leaks are suppressed by the functions that made them, which

@@ -11,11 +11,13 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
+#include <cstring>
 #include <string>
 
 #include "tests/support/hard_files.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/qgf_kinds.h"
+#include "tests/support/shrunk_picture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/viewer_picture.h"
 
@@ -185,19 +187,33 @@ TEST(QtContentFirst, AFileNamedQgfIsReadAsWhatItHolds) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('|').toStdString();
 }
 
-// Hosts that make thumbnails ask for a scaled picture: Qt scales the whole one.
-TEST(QtSizes, AScaledReadIsTheWholePictureScaled) {
+// Hosts that make thumbnails ask for a scaled picture: a smaller one is decoded straight
+// into its size, as the viewer shrinks it (the decoder's shrink, which the Qt backend's
+// suite holds to the viewer's); on an axis asked larger, the whole picture is enlarged.
+TEST(QtSizes, AScaledReadIsDecodedAtItsSize) {
     const Bytes qgf = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB_ALPHA, 8, 200, 100, true));
-    QByteArray data = AsByteArray(qgf);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "qgf");
-    reader.setScaledSize(QSize(64, 32));
-    const QImage scaled = reader.read();
+    auto scaledRead = [&qgf](QSize size) {
+        QByteArray data = AsByteArray(qgf);
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "qgf");
+        reader.setScaledSize(size);
+        return reader.read();
+    };
+    const QImage scaled = scaledRead(QSize(64, 32));
     ASSERT_FALSE(scaled.isNull());
     EXPECT_EQ(scaled.size(), QSize(64, 32));
-    const QImage whole = Read(qgf, "qgf").image;
-    EXPECT_EQ(scaled, whole.scaled(64, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    EXPECT_EQ(Rgb(scaled), ShrunkPicture(qgf, 64, 32));
+
+    const QImage wider = scaledRead(QSize(300, 50));
+    ASSERT_FALSE(wider.isNull());
+    EXPECT_EQ(wider.size(), QSize(300, 50));
+    QImage narrowed(200, 50, QImage::Format_RGB888);
+    const Bytes rows = ShrunkPicture(qgf, 200, 50);
+    for (int y = 0; y < 50; ++y) {
+        std::memcpy(narrowed.scanLine(y), rows.data() + y * 600, 600);
+    }
+    EXPECT_EQ(wider, narrowed.scaled(300, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 }  // namespace

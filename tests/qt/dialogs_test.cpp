@@ -21,6 +21,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -210,6 +215,60 @@ TEST_F(Dialogs, PatternsIgnoreCaseAndAllFilesListsNamesWithoutADot) {
     RunOpenDialog(&request);
     EXPECT_EQ(qgf, (QStringList{"a.QGF", "b.qgf"}));
     EXPECT_EQ(all, (QStringList{"a.QGF", "b.qgf", "c.png", "noext"}));
+}
+
+// A folder that holds a file whose reads block (a hung network file, a device's file in
+// /proc): here a file on which another process holds a write lease, so that every open of
+// it waits until the lease is given up. The dialog lists the folder and closes at once: it
+// types each file by its name and never opens one; Qt's own provider would open it to read
+// its first bytes, on the thread that lists the folder, and the dialog would wait for that
+// thread to end before it could close.
+TEST_F(Dialogs, AFileWhoseReadsBlockDoesNotHoldTheDialog) {
+    const std::string blocked = dir.File("blocked.QGF");
+    Touch(blocked);
+    Touch(dir.File("other.QGF"));
+    Propose(dir.File("other.QGF"));
+    int leased[2];
+    int released[2];
+    ASSERT_EQ(pipe(leased), 0);
+    ASSERT_EQ(pipe2(released, O_NONBLOCK), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        signal(SIGIO, SIG_IGN);  // the system tells the holder of each open that waits
+        const int fd = open(blocked.c_str(), O_RDONLY | O_CLOEXEC);
+        const char state = fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'L' : 'N';
+        (void)!write(leased[1], &state, 1);
+        if (state == 'L') {
+            sleep(15);  // a bound for a dialog that waits, so that the suite goes on
+            close(fd);
+            (void)!write(released[1], "R", 1);
+        }
+        _exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(read(leased[0], &state, 1), 1);
+    if (state != 'L') {
+        waitpid(holder, nullptr, 0);
+        GTEST_SKIP() << "this file system takes no lease";
+    }
+    QStringList names;
+    AnswerNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        Listed(dialog, QtNameFilters(kOpenFilter).at(0), 2, &names);
+        QTest::qWait(300);  // the folder's thread goes on to the files' icons and types
+        dialog->reject();
+    });
+    FileDialogRequest request = Request(false);
+    EXPECT_EQ(RunOpenDialog(&request), DialogCancelled);
+    char mark = 0;
+    const bool waitedForTheLease = read(released[0], &mark, 1) == 1;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    for (int fd : {leased[0], leased[1], released[0], released[1]}) {
+        close(fd);
+    }
+    EXPECT_EQ(names, (QStringList{"blocked.QGF", "other.QGF"}));
+    EXPECT_FALSE(waitedForTheLease) << "the dialog closed only once the file could be opened";
 }
 
 TEST_F(Dialogs, SaveProposesTheNameAndWritesTheConfirmedPath) {

@@ -171,4 +171,87 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// The native menu keys: Alt pressed and released alone, or F10, puts the menu bar in its
+// keyboard mode, the first menu marked and none open; Enter then opens that menu, and the
+// arrows go on along the bar, as on Windows; neither reaches the program as a key of its
+// own (Enter would step the queue). Escape, or Alt again, leaves the mode, and Enter is the
+// program's again.
+struct MenuKeyCase {
+    const char* name;
+    std::vector<Qt::Key> keys;  // Alt is pressed and released alone
+    int openPopup;              // the position of the pop-up open at the end, or -1
+};
+
+void PrintTo(const MenuKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MenuKeys : public Menu, public ::testing::WithParamInterface<MenuKeyCase> {
+  protected:
+    // Keys go where a person's would: to the open pop-up, or to the widget with the focus.
+    static QWidget* Target(WindowHandle window) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            return popup;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr ? focus : ClientWidgetOf(window);
+    }
+    bool ReturnReachedTheProgram(size_t from) const {
+        for (size_t i = from; i < Log.messages.size(); ++i) {
+            const LoggedMessage& m = Log.messages[i];
+            if ((m.message == Message::KeyDown || m.message == Message::SystemKeyDown) &&
+                m.wParam == VirtualKey::Return) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_P(MenuKeys, FollowTheNativeMenuKeys) {
+    const MenuKeyCase& c = GetParam();
+    ClientWidgetOf(window)->setFocus();
+    const size_t from = Log.messages.size();
+    for (const Qt::Key key : c.keys) {
+        if (key == Qt::Key_Alt) {
+            QTest::keyPress(Target(window), Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(Target(window), Qt::Key_Alt, Qt::NoModifier);
+        } else {
+            QTest::keyClick(Target(window), key);
+        }
+        PumpMessages();
+    }
+    QWidget* open = QApplication::activePopupWidget();
+    if (c.openPopup >= 0) {
+        EXPECT_EQ(open, Popup(c.openPopup));
+    } else {
+        EXPECT_EQ(open, nullptr);
+    }
+    EXPECT_FALSE(ReturnReachedTheProgram(from)) << "Enter reached the program in menu mode";
+    // Escape closes an open menu and leaves its title marked; Escape again leaves the bar.
+    // Then Enter is the program's again.
+    while (QApplication::activePopupWidget() != nullptr) {
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    }
+    if (MenuBarHasKeyboard(window)) {
+        QTest::keyClick(Target(window), Qt::Key_Escape);
+    }
+    EXPECT_FALSE(MenuBarHasKeyboard(window));
+    const size_t before = Log.messages.size();
+    QTest::keyClick(Target(window), Qt::Key_Return);
+    PumpMessages();
+    EXPECT_TRUE(ReturnReachedTheProgram(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, MenuKeys,
+    ::testing::Values(
+        MenuKeyCase{"AltThenEnterOpensFile", {Qt::Key_Alt, Qt::Key_Return}, 0},
+        MenuKeyCase{"F10ThenEnterOpensFile", {Qt::Key_F10, Qt::Key_Return}, 0},
+        MenuKeyCase{
+            "AltThenRightThenEnterOpensOption", {Qt::Key_Alt, Qt::Key_Right, Qt::Key_Return}, 1},
+        MenuKeyCase{"AltTwiceLeavesTheMenuBar", {Qt::Key_Alt, Qt::Key_Alt}, -1},
+        MenuKeyCase{"AltThenEscapeLeavesTheMenuBar", {Qt::Key_Alt, Qt::Key_Escape}, -1}),
+    [](const ::testing::TestParamInfo<MenuKeyCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

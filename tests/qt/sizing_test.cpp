@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(WhereSizesAreExact(std::vector<SizeCase>{
         SizeCase{"Start", 640, 480}, SizeCase{"Photo", 800, 600}, SizeCase{"Small", 320, 200},
         // So narrow that the menu bar takes two lines: the correction makes up.
-        SizeCase{"MenuWraps", 150, 100}})),
+        SizeCase{"MenuWraps", 150, 100}, SizeCase{"Tiny", 8, 8}})),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ClientSizes);
 

@@ -252,11 +252,12 @@ TEST_F(WindowMessages, AnAltKeysCharacterIsTheSystemsToo) {
               (std::vector<uint32_t>{Message::SystemKeyDown, Message::SystemChar}));
 }
 
-TEST_F(WindowMessages, KeysReachTheProcedureWhenTheMenuBarKeptTheFocus) {
+// As natively: a menu opened with the mouse and closed with Escape leaves its title marked,
+// and the bar keeps the keyboard, where Enter opens the menu again; Escape once more leaves
+// the bar, and keys reach the procedure again.
+TEST_F(WindowMessages, AfterEscapeTheMarkedMenuTakesEnterUntilEscapeAgain) {
     MakeWindow(kRedrawClass);
     QMenuBar* bar = MenuBarOf(window);
-    // Open the File pop-up with the mouse, close it with Escape: the bar keeps the focus,
-    // in its keyboard mode, where Enter would open the menu again.
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
     QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
@@ -265,13 +266,21 @@ TEST_F(WindowMessages, KeysReachTheProcedureWhenTheMenuBarKeptTheFocus) {
     MainWidgetOf(window)->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(MainWidgetOf(window)));
     ASSERT_EQ(QApplication::focusWidget(), bar);
-    const size_t from = Log.messages.size();
+    size_t from = Log.messages.size();
     QTest::keyClick(bar, Qt::Key_Return);
     PumpMessages();
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // Enter did not re-open the menu
+    EXPECT_EQ(QApplication::activePopupWidget(), bar->actions()[0]->menu());
+    EXPECT_TRUE(InputSince(from).empty());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    MainWidgetOf(window)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainWidgetOf(window)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_NE(QApplication::focusWidget(), bar);
+    from = Log.messages.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    PumpMessages();
     EXPECT_EQ(InputSince(from), (std::vector<uint32_t>{Message::KeyDown, Message::Char}));
-    // And the next key goes to the client area, out of the bar's keyboard mode.
-    EXPECT_EQ(QApplication::focusWidget(), ClientWidgetOf(window));
 }
 
 TEST_F(WindowMessages, KeysInAnOpenPopupBelongToTheMenu) {
@@ -384,11 +393,12 @@ TEST_F(WindowMessages, ADropPathIsCutToItsBufferAtACharacterBoundary) {
         auto* drop = reinterpret_cast<DropHandle>(wParam);
         char small[9];
         std::memset(small, 'x', sizeof small);
-        DropFilePath(drop, 0, small, sizeof small);
-        Log.drops.push_back({small});
+        // Cut or not, the whole path's length comes back, so that a caller knows.
+        const uint32_t length = DropFilePath(drop, 0, small, sizeof small);
+        Log.drops.push_back({small, std::to_string(length)});
         char beyond[8] = "unset";
-        DropFilePath(drop, 5, beyond, sizeof beyond);  // no such file: empty
-        Log.drops.push_back({beyond});
+        const uint32_t none = DropFilePath(drop, 5, beyond, sizeof beyond);  // no such file
+        Log.drops.push_back({beyond, std::to_string(none)});
         ReleaseDrop(drop);
         return 0;
     };
@@ -396,7 +406,9 @@ TEST_F(WindowMessages, ADropPathIsCutToItsBufferAtACharacterBoundary) {
     PumpMessages();
     ASSERT_EQ(Log.drops.size(), 2u);
     EXPECT_EQ(Log.drops[0][0], "/a/写");  // 3 + 3 bytes; the next character does not fit
+    EXPECT_EQ(Log.drops[0][1], "13");
     EXPECT_EQ(Log.drops[1][0], "");
+    EXPECT_EQ(Log.drops[1][1], "0");
 }
 
 TEST_F(WindowMessages, ADropQueuedForAWindowThatIsDestroyedIsReleased) {

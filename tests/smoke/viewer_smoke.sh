@@ -191,6 +191,29 @@ origin=$(frame_origin)
 [ "$origin" = "0 0" ] || fail "sizing moved the window's frame to $origin"
 echo "ok: size sync gives a 300 x 200 client area and keeps the top-left corner"
 
+# --- A picture of 8 x 8 with size sync on: the client area takes its height at the
+# window's least width, and shows it at its origin, which is then the bottom-left corner of
+# the window's rectangle (the client area lies below the menu bar).
+tiny="$work/pics/tiny.qgf"
+"$write_test_qgf" "$tiny" 8 8 || fail "cannot write the 8 x 8 image"
+"${runner[@]}" "$qgf" bmp -o "$work/reference" "$tiny" || fail "qgf bmp failed on the 8 x 8 image"
+wait_for "the main window to have the focus" has_focus "$window"
+xdotool key alt+f
+pause 0.5
+xdotool key l
+dialog ファイルを読み込む > /dev/null
+pause 1
+xdotool type --delay 20 "$tiny"
+pause 0.3
+xdotool key Return
+wait_for "the title of the 8 x 8 picture" title_is "(1):[1/1]|$tiny"
+pause 0.5
+import -window root "$work/shot.png"
+read -r x y w h < <(geometry)
+"${check[@]}" shows "$work/shot.png" "$x" $((y + h - 8)) "$work/reference/tiny.BMP" ||
+    fail "the window does not show the 8 x 8 picture at the bottom left of its $w x $h rectangle"
+echo "ok: size sync gives an 8 x 8 picture a client area 8 high ($w wide) that shows it"
+
 # --- Alt+F4 ends the program with exit code 0.
 wait_for "the main window to have the focus" has_focus "$window"
 xdotool key alt+F4

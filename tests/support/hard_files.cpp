@@ -168,6 +168,35 @@ Bytes WithExtraImageData(const PngImage& image, uint64_t extraZeros) {
     return Replace(qgf, data.begin, data.end, MakeChunk("IDAT", stream));
 }
 
+Bytes BlackQgf(uint32_t width, uint32_t height, int bitDepth, int colorType) {
+    Bytes qgf = EncodeQgf(PatternImage(colorType, bitDepth, 1, 1));
+    SetImageSize(qgf, width, height);
+    const ImageData data = FindImageData(qgf);
+    const int bitsPerPixel = bitDepth * ChannelCount(colorType);
+    const uint64_t rowBytes = 1 + (uint64_t{width} * bitsPerPixel + 7) / 8;
+
+    constexpr size_t kMegabyte = size_t{1} << 20;
+    const Bytes zeros(kMegabyte, 0);
+    const Bytes fullSegment = DeflateSegment(zeros.data(), kMegabyte);
+    const uLong zerosAdler = adler32(adler32(0, nullptr, 0), zeros.data(), kMegabyte);
+    Bytes stream = {0x78, 0xDA};
+    uLong adler = adler32(0, nullptr, 0);
+    for (uint64_t left = rowBytes * height; left > 0;) {
+        const size_t part = left < kMegabyte ? static_cast<size_t>(left) : kMegabyte;
+        const Bytes segment = part == kMegabyte ? fullSegment : DeflateSegment(zeros.data(), part);
+        stream.insert(stream.end(), segment.begin(), segment.end());
+        adler = adler32_combine(
+            adler,
+            part == kMegabyte ? zerosAdler : adler32(adler32(0, nullptr, 0), zeros.data(), part),
+            static_cast<z_off_t>(part));
+        left -= part;
+    }
+    stream.push_back(0x03);
+    stream.push_back(0x00);
+    PutBig32(stream, static_cast<uint32_t>(adler));
+    return Replace(qgf, data.begin, data.end, MakeChunk("IDAT", stream));
+}
+
 std::vector<HardFile> HardFiles() {
     const PngImage rgb = PatternImage(PNG_COLOR_TYPE_RGB, 8, 7, 5);
     const Bytes qgf = EncodeQgf(rgb);

@@ -26,6 +26,11 @@ std::vector<HardFile> HardFiles();
 // file hold gigabytes of them; they are written as one compressed megabyte repeated.
 Bytes WithExtraImageData(const PngImage& image, uint64_t extraZeros);
 
+// A black picture of any size, colour type and depth (bytes of zeros, each row unfiltered),
+// made without holding its rows: a few kilobytes of file for every megabyte of its image
+// data, as in a decompression bomb.
+Bytes BlackQgf(uint32_t width, uint32_t height, int bitDepth, int colorType);
+
 // The chunk as a PNG stream holds it: length, type, data and CRC.
 Bytes MakeChunk(const char* type, const Bytes& data);
 

@@ -21,13 +21,14 @@ class LoaderTest : public CoreTest {
         return LoadGraphic(TestWindow(), &Surface, file.c_str(), 1);
     }
 
-    // The text of the decoder's box with these messages, separated by '|', each a line
-    // about the test's file.
-    std::string DecoderBox(const std::string& messages) const {
+    // The texts of the decoder's boxes with these messages, separated by '|', each in a box
+    // of its own about the test's file, as BoxTexts joins them.
+    std::string DecoderBoxes(const std::string& messages) const {
         std::string text;
         for (size_t at = 0; at < messages.size();) {
             const size_t end = messages.find('|', at);
-            text += path + ": libpng warning: " + messages.substr(at, end - at) + "\n";
+            text += (text.empty() ? "" : "|") + path +
+                    ": libpng warning: " + messages.substr(at, end - at) + "\n";
             at = end == std::string::npos ? messages.size() : end + 1;
         }
         return text;

@@ -90,9 +90,11 @@ uint32_t DropFileCount(DropHandle drop) {
     return static_cast<uint32_t>(drop->paths.size());
 }
 
-void DropFilePath(DropHandle drop, uint32_t index, char* buffer, uint32_t size) {
+uint32_t DropFilePath(DropHandle drop, uint32_t index, char* buffer, uint32_t size) {
     Recorder.calls.push_back("DropFilePath(" + std::to_string(index) + ")");
-    CopyText(buffer, size, index < drop->paths.size() ? drop->paths[index].c_str() : "");
+    const std::string path = index < drop->paths.size() ? drop->paths[index] : "";
+    CopyText(buffer, size, path.c_str());
+    return static_cast<uint32_t>(path.size());
 }
 
 void ReleaseDrop(DropHandle drop) {

@@ -32,8 +32,9 @@ struct FrameModel {
     int32_t sizingFrame = 4;  // a style with WS_THICKFRAME
     int32_t caption = 23;
     int32_t menuLine = 20;      // one line of the menu bar
-    int32_t menuWrapWidth = 0;  // client areas narrower than this need two menu lines
+    int32_t menuWrapWidth = 0;  // client areas narrower than this need more menu lines
     int32_t minimumWidth = 0;   // no window is made narrower
+    int32_t menuWrapLines = 2;  // the lines of a menu bar narrower than menuWrapWidth
 };
 
 struct RecordedWindowClass {

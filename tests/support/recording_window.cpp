@@ -21,7 +21,7 @@ int32_t MenuHeight(bool hasMenu, int32_t clientWidth) {
     if (!hasMenu) {
         return 0;
     }
-    const int lines = clientWidth < Recorder.frame.menuWrapWidth ? 2 : 1;
+    const int lines = clientWidth < Recorder.frame.menuWrapWidth ? Recorder.frame.menuWrapLines : 1;
     return lines * Recorder.frame.menuLine;
 }
 

@@ -186,14 +186,15 @@ TEST(Drops, GiveTheirPathsInOrderAndCutOnAWholeCharacter) {
     auto* drop = reinterpret_cast<DropHandle>(native);
     EXPECT_EQ(DropFileCount(drop), 2u);
     char buffer[1040];
-    DropFilePath(drop, 0, buffer, sizeof buffer);
+    EXPECT_EQ(DropFilePath(drop, 0, buffer, sizeof buffer), 8u);
     EXPECT_STREQ(buffer, "C:\\a.qgf");
     DropFilePath(drop, 1, buffer, sizeof buffer);
     EXPECT_EQ(std::string(buffer), kanji);
     // Six bytes of room: "C:\" and the first kanji; the second would be split.
     char small[7];
     std::memset(small, 'x', sizeof small);
-    DropFilePath(drop, 1, small, sizeof small);
+    // Cut or not, the whole path's length comes back, so that a caller knows it was cut.
+    EXPECT_EQ(DropFilePath(drop, 1, small, sizeof small), kanji.size());
     EXPECT_EQ(std::string(small), "C:\\\x95\x5C\\");
     DropFilePath(drop, 1, small, 6);
     EXPECT_EQ(std::string(small), "C:\\\x95\x5C");

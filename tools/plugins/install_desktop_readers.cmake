@@ -52,10 +52,14 @@ foreach(path "${cache}" "${AQ_PIXBUF_THUMBNAILER}")
         message(FATAL_ERROR "A thumbnailer entry cannot name ${path}: use a path without \" ` $ or \\")
     endif()
 endforeach()
+# A literal % in the entry's command is written %%, as the Desktop Entry format asks: a
+# prefix that holds "%u" would otherwise have the file's URI put in its place.
+string(REPLACE "%" "%%" entry_cache "${cache}")
+string(REPLACE "%" "%%" entry_thumbnailer "${AQ_PIXBUF_THUMBNAILER}")
 if(cache STREQUAL system_cache)
-    set(exec "\"${AQ_PIXBUF_THUMBNAILER}\" -s %s %u %o")
+    set(exec "\"${entry_thumbnailer}\" -s %s %u %o")
 else()
-    set(exec "env \"GDK_PIXBUF_MODULE_FILE=${cache}\" \"${AQ_PIXBUF_THUMBNAILER}\" -s %s %u %o")
+    set(exec "env \"GDK_PIXBUF_MODULE_FILE=${entry_cache}\" \"${entry_thumbnailer}\" -s %s %u %o")
 endif()
 # Written where no other install (to another prefix, at the same time) writes its own.
 string(MD5 install_id "$ENV{DESTDIR}${prefix}")

@@ -6,20 +6,28 @@
 // hands it anything else (by the format's name) gets an error at the first byte that is
 // not the magic.
 //
-// The bytes are gathered as they come and decoded once they are all there; the module's
-// only state is that of one load, so it declares itself thread-safe.
+// Bounded by what the host asks for, not by what the file claims: the magic and the size
+// are checked before anything else is read, reading stops at the end of the picture's
+// data, and the picture is decoded row by row straight into the size the host asked for
+// (the size-prepared signal of every size-aware load, the thumbnailer's among them), so a
+// thumbnail costs the thumbnail's memory and a few rows whatever the picture's size. Each
+// load's state is its own, so the module declares itself thread-safe.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "files/qgf_decoder.h"
+#include "tools/plugins/fed_decode.h"
+#include "tools/plugins/file_size.h"
 
 namespace {
 
 // The host's pixels: a pixbuf of three bytes a pixel, red first, made when the decoder
-// knows the size.
+// knows the size it is to have.
 bool ProvidePixbuf(void* host, uint32_t width, uint32_t height, QgfPixels* pixels) {
     auto* made = static_cast<GdkPixbuf**>(host);
     // The sizes are below 2^31, as PNG allows; gdk-pixbuf refuses what it cannot hold.
@@ -49,62 +57,76 @@ void SetError(GError** error, QgfStatus status, const char* message) {
                 QgfStatusText(status), message);
 }
 
-// The picture of the whole file, or none with the error set.
-GdkPixbuf* DecodeToPixbuf(const uint8_t* data, size_t size, GError** error) {
-    GdkPixbuf* pixbuf = nullptr;
-    const QgfRequest request = {data, size, PixelLayout::Rgb24, ProvidePixbuf, &pixbuf, nullptr};
-    QgfResult result;
-    if (QgfDecode(request, &result) != QgfStatus::Ok) {
-        if (pixbuf != nullptr) {
-            g_object_unref(pixbuf);
-        }
-        SetError(error, result.status, result.message);
-        return nullptr;
-    }
-    return pixbuf;
-}
-
 constexpr char kNotQgf[] = "it does not begin with \"QueltGF\"";
 
-// Whole-file loading, as gdk_pixbuf_new_from_file does it. A file that is no QGF file is
-// refused at its first bytes, without reading the rest.
-GdkPixbuf* LoadFile(FILE* file, GError** error) {
-    GByteArray* bytes = g_byte_array_new();
-    guint8 buffer[64 * 1024];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        if (bytes->len + uint64_t{got} > kQgfMaxFileBytes) {
-            g_byte_array_unref(bytes);
-            SetError(error, QgfStatus::TooLarge, "the file is larger than 4 GiB");
-            return nullptr;
-        }
-        g_byte_array_append(bytes, buffer, static_cast<guint>(got));
-        if (!QgfStartsLikeQgf(bytes->data, bytes->len)) {
-            g_byte_array_unref(bytes);
-            SetError(error, QgfStatus::NotQgf, kNotQgf);
-            return nullptr;
-        }
+// The pixbuf of a decode, or none with the error set.
+GdkPixbuf* Finished(QgfStatus status, const QgfResult& result, GdkPixbuf* pixbuf, GError** error) {
+    if (status == QgfStatus::Ok) {
+        return pixbuf;
     }
-    GdkPixbuf* pixbuf = nullptr;
-    if (std::ferror(file) != 0) {
-        g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_IO, "Cannot read the QGF file");
-    } else {
-        pixbuf = DecodeToPixbuf(bytes->data, bytes->len, error);
+    if (pixbuf != nullptr) {
+        g_object_unref(pixbuf);
     }
-    g_byte_array_unref(bytes);
-    return pixbuf;
+    SetError(error, result.status, result.message);
+    return nullptr;
 }
 
-// Incremental loading, as GdkPixbufLoader (and so every size-aware load) does it.
+int64_t ReadFile(void* source, uint8_t* buffer, size_t size) {
+    auto* file = static_cast<FILE*>(source);
+    const size_t got = std::fread(buffer, 1, size, file);
+    return got == 0 && std::ferror(file) != 0 ? -1 : static_cast<int64_t>(got);
+}
+
+// Whole-file loading, as gdk_pixbuf_new_from_file does it: the picture at its own size.
+// What is not a regular file (a pipe, a device) is refused before a byte of it is read:
+// its reads may never end, and the viewer does not read it either.
+GdkPixbuf* LoadFile(FILE* file, GError** error) {
+    uint64_t size = 0;
+    if (KindOfFile(fileno(file), &size) != FileKind::Regular) {
+        SetError(error, QgfStatus::BadData, "it is not a regular file");
+        return nullptr;
+    }
+    const long at = std::ftell(file);
+    if (at > 0 && static_cast<uint64_t>(at) <= size) {
+        size -= static_cast<uint64_t>(at);
+    }
+    GdkPixbuf* pixbuf = nullptr;
+    const QgfStreamRequest request = {ReadFile, file,          size,    0,      PixelLayout::Rgb24,
+                                      nullptr,  ProvidePixbuf, &pixbuf, nullptr};
+    QgfResult result;
+    const QgfStatus status = QgfDecodeStream(request, &result);
+    return Finished(status, result, pixbuf, error);
+}
+
+// Incremental loading, as GdkPixbufLoader (and so every size-aware load) does it. The
+// header's bytes are gathered until they tell the size, which the host may change; then the
+// decode starts and takes every later piece as it comes.
 struct Load {
     GdkPixbufModuleSizeFunc sizeFunc;
     GdkPixbufModulePreparedFunc preparedFunc;
     GdkPixbufModuleUpdatedFunc updatedFunc;
     gpointer userData;
-    GByteArray* bytes;
-    bool sizeTold;
+    uint8_t head[kQgfInfoBytes];
+    size_t headBytes;
+    uint64_t fileBytes;  // all the host has handed over, counted against the decoder's limit
+    uint32_t wantedWidth;
+    uint32_t wantedHeight;
+    GdkPixbuf* pixbuf;
+    FedDecode* decode;
     bool failed;
 };
+
+// The decode's size: the one the host chose when it was told the picture's.
+bool ChooseWanted(void* host, uint32_t* width, uint32_t* height) {
+    const auto* load = static_cast<const Load*>(host);
+    *width = load->wantedWidth;
+    *height = load->wantedHeight;
+    return true;
+}
+
+bool ProvideLoadPixbuf(void* host, uint32_t width, uint32_t height, QgfPixels* pixels) {
+    return ProvidePixbuf(&static_cast<Load*>(host)->pixbuf, width, height, pixels);
+}
 
 gpointer BeginLoad(GdkPixbufModuleSizeFunc sizeFunc, GdkPixbufModulePreparedFunc preparedFunc,
                    GdkPixbufModuleUpdatedFunc updatedFunc, gpointer userData, GError** /*error*/) {
@@ -113,35 +135,41 @@ gpointer BeginLoad(GdkPixbufModuleSizeFunc sizeFunc, GdkPixbufModulePreparedFunc
     load->preparedFunc = preparedFunc;
     load->updatedFunc = updatedFunc;
     load->userData = userData;
-    load->bytes = g_byte_array_new();
     return load;
 }
 
-// Tells the host the size as soon as the header holds it, so that a host that wants only
-// the size (gdk_pixbuf_get_file_info) can stop there; one that sets it to zero asks for
-// nothing more.
-bool TellSize(Load* load, GError** error) {
-    if (load->bytes->len < kQgfInfoBytes) {
-        return true;  // not yet
-    }
+// Tells the host the size the header claims, so that a host that wants only the size
+// (gdk_pixbuf_get_file_info) can stop there, and one that wants another size (a thumbnail)
+// says which: one that sets it to zero asks for nothing more. Then starts the decode.
+bool TellSizeAndStart(Load* load, GError** error) {
     QgfInfo info;
-    const QgfStatus status = QgfReadInfo(load->bytes->data, load->bytes->len, &info);
+    const QgfStatus status = QgfReadInfo(load->head, load->headBytes, &info);
     if (status != QgfStatus::Ok) {
         SetError(error, status,
                  status == QgfStatus::NotQgf ? kNotQgf : "its header holds no size PNG allows");
         return false;
     }
-    load->sizeTold = true;
     int width = static_cast<int>(info.width);
     int height = static_cast<int>(info.height);
     if (load->sizeFunc != nullptr) {
         load->sizeFunc(&width, &height, load->userData);
     }
-    if (width == 0 || height == 0) {
+    if (width <= 0 || height <= 0) {
         g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_FAILED,
                             "The QGF image was asked for at no size");
         return false;
     }
+    load->wantedWidth = static_cast<uint32_t>(width);
+    load->wantedHeight = static_cast<uint32_t>(height);
+    const QgfStreamRequest request = {
+        nullptr,           nullptr, kQgfSizeUnknown, 0, PixelLayout::Rgb24, ChooseWanted,
+        ProvideLoadPixbuf, load,    nullptr};
+    load->decode = StartFedDecode(request);
+    if (load->decode == nullptr) {
+        SetError(error, QgfStatus::NoMemory, "no thread for the decode");
+        return false;
+    }
+    FeedDecode(load->decode, load->head, load->headBytes);
     return true;
 }
 
@@ -150,31 +178,77 @@ gboolean LoadIncrement(gpointer context, const guchar* buffer, guint size, GErro
     if (load->failed) {
         return FALSE;
     }
-    if (load->bytes->len + uint64_t{size} > kQgfMaxFileBytes) {
-        SetError(error, QgfStatus::TooLarge, "the file is larger than 4 GiB");
+    load->fileBytes += size;
+    if (load->fileBytes > kQgfStreamMaxFileBytes) {
+        SetError(error, QgfStatus::TooLarge,
+                 "the file is larger than 1 GiB, the most a plug-in reads");
         load->failed = true;
         return FALSE;
     }
-    g_byte_array_append(load->bytes, buffer, size);
-    // What is no QGF file is refused at its first bytes, whatever else is still to come.
-    if (!QgfStartsLikeQgf(load->bytes->data, load->bytes->len)) {
-        SetError(error, QgfStatus::NotQgf, kNotQgf);
-        load->failed = true;
-        return FALSE;
+    if (load->decode == nullptr) {
+        const size_t taken = std::min<size_t>(size, sizeof load->head - load->headBytes);
+        std::memcpy(load->head + load->headBytes, buffer, taken);
+        load->headBytes += taken;
+        buffer += taken;
+        size -= static_cast<guint>(taken);
+        // What is no QGF file is refused at its first bytes, whatever else is still to come.
+        if (!QgfStartsLikeQgf(load->head, load->headBytes)) {
+            SetError(error, QgfStatus::NotQgf, kNotQgf);
+            load->failed = true;
+            return FALSE;
+        }
+        if (load->headBytes < sizeof load->head) {
+            return TRUE;  // not yet
+        }
+        if (!TellSizeAndStart(load, error)) {
+            load->failed = true;
+            return FALSE;
+        }
     }
-    if (!load->sizeTold && !TellSize(load, error)) {
-        load->failed = true;
-        return FALSE;
+    // Once the decode has ended, the rest of the file is the host's to read: the picture is
+    // whole, or the decode failed and says so when the load stops.
+    if (size > 0 && !FedDecodeEnded(load->decode)) {
+        FeedDecode(load->decode, buffer, size);
     }
     return TRUE;
+}
+
+// A file that ended before its header told the size: the decoder says why it fails, from
+// the bytes there are.
+QgfStatus DecodeHead(Load* load, QgfResult* result) {
+    struct Head {
+        const uint8_t* bytes;
+        size_t left;
+    } head = {load->head, load->headBytes};
+    auto readHead = [](void* source, uint8_t* buffer, size_t size) -> int64_t {
+        auto* from = static_cast<Head*>(source);
+        const size_t count = size < from->left ? size : from->left;
+        std::memcpy(buffer, from->bytes, count);
+        from->bytes += count;
+        from->left -= count;
+        return static_cast<int64_t>(count);
+    };
+    const QgfStreamRequest request = {
+        readHead,          &head, load->headBytes, 0, PixelLayout::Rgb24, nullptr,
+        ProvideLoadPixbuf, load,  nullptr};
+    return QgfDecodeStream(request, result);
 }
 
 gboolean StopLoad(gpointer context, GError** error) {
     auto* load = static_cast<Load*>(context);
     GdkPixbuf* pixbuf = nullptr;
     if (!load->failed) {
-        // A file too short for its header has told no size; the decoder says why it fails.
-        pixbuf = DecodeToPixbuf(load->bytes->data, load->bytes->len, error);
+        QgfResult result;
+        const QgfStatus status = load->decode != nullptr ? FinishFedDecode(load->decode, &result)
+                                                         : DecodeHead(load, &result);
+        load->decode = nullptr;
+        pixbuf = Finished(status, result, load->pixbuf, error);
+    } else if (load->decode != nullptr) {
+        QgfResult result;
+        FinishFedDecode(load->decode, &result);
+        if (load->pixbuf != nullptr) {
+            g_object_unref(load->pixbuf);
+        }
     }
     if (pixbuf != nullptr) {
         if (load->preparedFunc != nullptr) {
@@ -187,7 +261,6 @@ gboolean StopLoad(gpointer context, GError** error) {
         g_object_unref(pixbuf);  // the host took its own reference when it was prepared
     }
     const bool loaded = pixbuf != nullptr;
-    g_byte_array_unref(load->bytes);
     g_free(load);
     return loaded ? TRUE : FALSE;
 }

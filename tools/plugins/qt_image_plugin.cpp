@@ -7,15 +7,31 @@
 #include <QVariant>
 
 #include "files/qgf_decoder.h"
+#include "tools/plugins/file_size.h"
 
 namespace {
 
 Q_LOGGING_CATEGORY(qgfImages, "aq.imageformats.qgf")
 
-// Where the decoder puts the picture: a QImage of three bytes a pixel, red first, made
-// within the reader's allocation limit when the decoder knows the size.
+// What a read asks of the decoder: the size the reader asked for (its scaled size, or
+// none), and the picture, made within the reader's allocation limit when the decoder knows
+// its size.
+struct Read {
+    QSize scaledSize;
+    QImage picture;
+};
+
+bool ChooseScaledSize(void* host, uint32_t* width, uint32_t* height) {
+    const QSize& scaled = static_cast<Read*>(host)->scaledSize;
+    if (scaled.isValid()) {
+        *width = static_cast<uint32_t>(scaled.width());
+        *height = static_cast<uint32_t>(scaled.height());
+    }
+    return true;
+}
+
 bool ProvideImage(void* host, uint32_t width, uint32_t height, QgfPixels* pixels) {
-    auto* image = static_cast<QImage*>(host);
+    QImage* image = &static_cast<Read*>(host)->picture;
     // The sizes are below 2^31, as PNG allows.
     const QSize size(static_cast<int>(width), static_cast<int>(height));
     if (!QImageIOHandler::allocateImage(size, QImage::Format_RGB888, image)) {
@@ -25,19 +41,9 @@ bool ProvideImage(void* host, uint32_t width, uint32_t height, QgfPixels* pixels
     return true;
 }
 
-// The whole file, up to the decoder's limit; false when there is more.
-bool ReadAll(QIODevice* device, QByteArray* bytes) {
-    constexpr qint64 kPiece = 1 << 20;
-    while (true) {
-        const QByteArray piece = device->read(kPiece);
-        if (piece.isEmpty()) {
-            return true;
-        }
-        if (static_cast<uint64_t>(bytes->size()) + piece.size() > kQgfMaxFileBytes) {
-            return false;
-        }
-        bytes->append(piece);
-    }
+int64_t ReadDevice(void* source, uint8_t* buffer, size_t size) {
+    return static_cast<QIODevice*>(source)->read(reinterpret_cast<char*>(buffer),
+                                                 static_cast<qint64>(size));
 }
 
 // The name a message gives the file: the device's file name, where it has one.
@@ -45,6 +51,25 @@ QString DeviceName(QIODevice* device) {
     const auto* file = qobject_cast<QFileDevice*>(device);
     return file != nullptr && !file->fileName().isEmpty() ? file->fileName()
                                                           : QStringLiteral("(QGF data)");
+}
+
+// How much of the device is left to read, where that can be known before reading it; false
+// for a file that is not a regular one (a pipe, a device), whose reads may never end and
+// which the viewer does not read either.
+bool SizeOf(QIODevice* device, uint64_t* size) {
+    *size = kQgfSizeUnknown;
+    const auto* file = qobject_cast<QFileDevice*>(device);
+    if (file != nullptr && file->handle() >= 0) {
+        uint64_t whole = 0;
+        if (KindOfFile(file->handle(), &whole) != FileKind::Regular) {
+            return false;
+        }
+        const auto at = static_cast<uint64_t>(device->pos());
+        *size = at <= whole ? whole - at : 0;
+    } else if (!device->isSequential()) {
+        *size = static_cast<uint64_t>(device->size() - device->pos());
+    }
+    return true;
 }
 
 }  // namespace
@@ -65,6 +90,10 @@ bool QgfImageHandler::canRead() const {
     return true;
 }
 
+// The magic and the size first, then the picture read from the device as the decoder goes,
+// straight into the size the reader asked for: a thumbnail of a picture of any size costs
+// the thumbnail and a few rows. A size asked larger than the picture on an axis is the
+// picture's, enlarged here as the reader would enlarge it.
 bool QgfImageHandler::read(QImage* image) {
     // A host may name the format for any file: what is not QGF is not read at all.
     if (!CanRead(device())) {
@@ -72,36 +101,47 @@ bool QgfImageHandler::read(QImage* image) {
                   qUtf8Printable(DeviceName(device())), QgfStatusText(QgfStatus::NotQgf));
         return false;
     }
-    QByteArray bytes;
-    if (!ReadAll(device(), &bytes)) {
-        qCWarning(qgfImages, "%s: the file is larger than 4 GiB",
-                  qUtf8Printable(DeviceName(device())));
+    uint64_t size = 0;
+    if (!SizeOf(device(), &size)) {
+        qCWarning(qgfImages, "%s: %s: it is not a regular file",
+                  qUtf8Printable(DeviceName(device())), QgfStatusText(QgfStatus::BadData));
         return false;
     }
-    QImage picture;
-    const QgfRequest request = {reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                static_cast<size_t>(bytes.size()),
-                                PixelLayout::Rgb24,
-                                ProvideImage,
-                                &picture,
-                                nullptr};
+    Read read = {scaledSize_, QImage()};
+    const QgfStreamRequest request = {
+        ReadDevice,       device(),     size,  0,      PixelLayout::Rgb24,
+        ChooseScaledSize, ProvideImage, &read, nullptr};
     QgfResult result;
-    if (QgfDecode(request, &result) != QgfStatus::Ok) {
+    if (QgfDecodeStream(request, &result) != QgfStatus::Ok) {
         qCWarning(qgfImages, "%s: %s: %s", qUtf8Printable(DeviceName(device())),
                   QgfStatusText(result.status), result.message);
         return false;
     }
-    *image = picture;
+    if (scaledSize_.isValid() && read.picture.size() != scaledSize_) {
+        read.picture =
+            read.picture.scaled(scaledSize_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    *image = read.picture;
     return true;
 }
 
 bool QgfImageHandler::supportsOption(ImageOption option) const {
-    return option == Size || option == ImageFormat;
+    return option == Size || option == ImageFormat || option == ScaledSize;
+}
+
+void QgfImageHandler::setOption(ImageOption option, const QVariant& value) {
+    if (option == ScaledSize) {
+        const QSize size = value.toSize();
+        scaledSize_ = size.isValid() && !size.isEmpty() ? size : QSize();
+    }
 }
 
 QVariant QgfImageHandler::option(ImageOption option) const {
     if (option == ImageFormat) {
         return QImage::Format_RGB888;
+    }
+    if (option == ScaledSize) {
+        return scaledSize_;
     }
     if (option != Size || device() == nullptr) {
         return {};

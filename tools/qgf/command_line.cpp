@@ -400,10 +400,11 @@ std::string UsageText(int defaultWorkers) {
         "first, and bmp writes its output into a temporary file that it then copies to\n"
         "standard output.\n"
         "\n"
-        "Each failed file gives one line on standard error: its name, then the message,\n"
-        "and the other files are still converted. With several files and a terminal on\n"
-        "standard error, one line shows the progress: files done of all, files a second\n"
-        "and the time left as the run goes.";
+        "Each message about a file is one line on standard error: its name, then the\n"
+        "message (each of the decoder's warnings, then its error), and the other files\n"
+        "are still converted. With several files and a terminal on standard error, one\n"
+        "line shows the progress: files done of all, files a second and the time left\n"
+        "as the run goes.";
     text += ShownNamesText();
     text +=
         "\n"

@@ -81,6 +81,9 @@ std::vector<Job> PlanJobs(const std::vector<Source>& sources, const char* extens
     jobs.reserve(sources.size());
     FolderIdentities folders;
     std::map<OutputKey, std::string> writers;  // each output -> the input writing it
+    // Each existing output file, by its identity, -> the input writing it: two names of one
+    // file (hard links) are one output, whose last save would take the other's picture.
+    std::map<FileIdentity, std::string> existing;
     for (const Source& source : sources) {
         const std::string& file = source.input;
         Job job{file, std::string(), source.refusal};
@@ -105,12 +108,17 @@ std::vector<Job> PlanJobs(const std::vector<Source>& sources, const char* extens
             continue;
         }
         FileIdentity identity;
-        const auto [earlier, first] = writers.emplace(KeyOf(job.output, folders), file);
-        if (IdentifyFile(job.output, identity) && isInput(identity)) {
+        const bool exists = IdentifyFile(job.output, identity);
+        const auto [byName, firstByName] = writers.emplace(KeyOf(job.output, folders), file);
+        std::string earlier = firstByName ? std::string() : byName->second;
+        if (exists && firstByName) {
+            const auto [byFile, firstByFile] = existing.emplace(identity, file);
+            earlier = firstByFile ? std::string() : byFile->second;
+        }
+        if (exists && isInput(identity)) {
             job.refusal = "output [" + job.output + "] would replace an input file";
-        } else if (!first) {
-            job.refusal =
-                "output [" + job.output + "] is already written from [" + earlier->second + "]";
+        } else if (!earlier.empty()) {
+            job.refusal = "output [" + job.output + "] is already written from [" + earlier + "]";
         }
         jobs.push_back(job);
     }

@@ -25,9 +25,10 @@ struct Source {
     std::string refusal;       // not empty: the job fails with this detail and writes nothing
 };
 
-// One job per source, each output in its source's folder. An output that is an input of the run
-// (under any name), or that an earlier file of the run already writes (compared by the folder it
-// lands in and its name there, so that no alias of a folder or link can hide it), is refused, so
+// One job per source, each output in its source's folder. An output that is an input of the
+// run (under any name), or that an earlier file of the run already writes (compared by the
+// folder it lands in and its name there, so that no alias of a folder or link can hide it,
+// and where it exists by the file itself, so that no second name of it can), is refused, so
 // that no file is lost; so is an output whose path or name the system would not take whole.
 std::vector<Job> PlanJobs(const std::vector<Source>& sources, const char* extension);
 

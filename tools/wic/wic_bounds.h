@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // The largest picture the codec decodes: its 24-bit rows, each padded to four bytes, take
-// at most this much, as a Qt program's reader allows by default. A 32-bit Explorer finds
-// no room for much more, and a thumbnail of a larger one would cost all of it.
+// at most this much, twice what a Qt reader allows by default in Debian 12's Qt 6.4
+// (128 MiB). A 32-bit Explorer finds no room for much more, and a thumbnail of a larger
+// one would cost all of it.
 inline constexpr uint64_t kWicMaxPictureBytes = uint64_t{256} << 20;
 
 // The bytes of a picture's rows as the codec hands them out: blue, green and red, each row

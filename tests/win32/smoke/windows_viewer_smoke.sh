@@ -189,6 +189,35 @@ read -r vx vy < <(field origin)
     fail "the window does not show the image at its client area's origin"
 echo "ok: the client area shows the image pixel for pixel"
 
+# --- Option, size sync, then a picture of 8 x 8: the client area takes its height at the
+# window's least width (where the menu bar wraps onto more lines than the estimate counts),
+# and shows it at its origin.
+focus_viewer
+xdotool key alt+o
+sleep 0.5
+xdotool key 1
+wait_for "the client area sized to the photo" [ "$(field client)" = "300 200" ]
+tiny="$work/写真/tiny.qgf"
+"$write_test_qgf" "$tiny" 8 8 || fail "cannot write the 8 x 8 image"
+tiny_windows=$("${wine_run[@]}" winepath -w "$tiny" 2> /dev/null | tr -d '\r')
+xdotool key alt+f
+sleep 0.5
+xdotool key l
+dialog ファイルを読み込む
+sleep 1
+type_name ファイルを読み込む "$tiny_windows"
+xdotool key Return
+wait_for "the title of the 8 x 8 picture" title_is "(1):[1/1]|$tiny_windows"
+sleep 0.5
+read -r cw ch < <(field client)
+[ "$ch" = "8" ] && [ "$cw" -ge 8 ] || fail "size sync gives a client area of $cw x $ch for 8 x 8"
+"$qgf" bmp -o "$work/reference" "$tiny" || fail "qgf bmp failed on the 8 x 8 image"
+import -window root "$work/shot.png"
+read -r vx vy < <(field origin)
+"${check[@]}" shows "$work/shot.png" "$vx" "$vy" "$work/reference/tiny.BMP" ||
+    fail "the window does not show the 8 x 8 picture at its client area's origin"
+echo "ok: size sync gives an 8 x 8 picture a client area $cw x 8 that shows it"
+
 # --- Alt+F4 ends the program with exit code 0 (the crash guard makes a crash end with 3).
 focus_viewer
 xdotool key alt+F4
