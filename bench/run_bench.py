@@ -19,6 +19,7 @@ import sys
 import time
 
 import batch
+import collection_runs
 import converters
 import in_process
 import machine
@@ -36,7 +37,7 @@ IMAGES = [  # name, description; bench/make_images writes them
 WRITE_IMAGES = ("photo", "large")
 REPLACING_IMAGES = ("photo", "large")  # the way of replacing depends on the size alone
 BATCH_FILES = 200
-PARTS = ("decode", "write", "convert", "batch", "memory")
+PARTS = ("decode", "write", "convert", "batch", "memory", "collections")
 
 
 def make_images(bench, directory, images):
@@ -56,6 +57,8 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=15, help="rounds of each comparison")
     parser.add_argument("--batch-runs", type=int, default=5, help="rounds of the batches")
+    parser.add_argument("--collection-runs", type=int, default=5,
+                        help="rounds of the runs over a collection")
     parser.add_argument("--images", help="where the images are (made when missing)")
     parser.add_argument("--parts", default=",".join(PARTS),
                         help="which parts to run, of " + ",".join(PARTS))
@@ -124,6 +127,12 @@ def main():
             load.note("memory")
             print("peak memory ...", file=sys.stderr)
             rows += memory.memory_rows(qgf, bench, by_name["large"], work)
+        if "collections" in parts:
+            load.note("collections")
+            print("%d small files in a tree, fed by find, against the other programs ..." %
+                  collection_runs.FILES, file=sys.stderr)
+            rows += collection_runs.collection_rows(qgf, bench, directory, processors,
+                                               options.collection_runs, work)
         load.note("end")
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -138,9 +147,10 @@ def main():
     print()
     print("Machine: %s." % measured_on)
     print("Load average (1, 5, 15 min) as each part began: %s." % load.summary())
-    print("Rounds: %d (%d for the batches), after one that only warms the caches; "
-          "this run took %.0f s." % (options.runs, options.batch_runs,
-                                     time.perf_counter() - started))
+    print("Rounds: %d (%d for the batches, %d for the collection), after one that only warms "
+          "the caches; this run took %.0f s." % (options.runs, options.batch_runs,
+                                                 options.collection_runs,
+                                                 time.perf_counter() - started))
 
 
 if __name__ == "__main__":

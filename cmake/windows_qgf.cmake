@@ -20,15 +20,37 @@ aq_library(qgfnames tools/qgf
     HEADERS tools/qgf/output_identity.h tools/qgf/output_landing.h
     USES aqpaths
     CHECK_PLATFORM aqconsole aqwindowsfiles)
+# What a run over a collection takes, with the Windows answers to what it asks of its
+# system (tools/qgf/windows/collection_system_windows.cpp: folders, links, times, lists).
+aq_library(qgfcollections tools/qgf
+    SOURCES
+        tools/qgf/collection_plan.cpp
+        tools/qgf/file_list.cpp
+        tools/qgf/json_text.cpp
+        tools/qgf/shard.cpp
+        tools/qgf/shown_names.cpp
+        tools/qgf/skip_rule.cpp
+        tools/qgf/tree_walk.cpp
+        tools/qgf/chunk_facts.cpp
+        tools/qgf/windows/collection_system_windows.cpp
+    HEADERS tools/qgf/collection_system.h
+    USES qgfnames aqdecoder aqtext aqplatform
+    CHECK_PLATFORM aqconsole aqwindowsfiles)
 aq_library(qgfcommands tools/qgf
     SOURCES
         tools/qgf/command_line.cpp
         tools/qgf/batch_report.cpp
         tools/qgf/decode_commands.cpp
+        tools/qgf/folder_of_output.cpp
         tools/qgf/folder_sync.cpp
         tools/qgf/header_swap.cpp
+        tools/qgf/info_line.cpp
         tools/qgf/leftover_names.cpp
         tools/qgf/progress_line.cpp
+        tools/qgf/refusal.cpp
+        tools/qgf/rest_list.cpp
+        tools/qgf/run_log.cpp
+        tools/qgf/windows/run_log_windows.cpp
         tools/qgf/windows/console_stop_windows.cpp
         tools/qgf/windows/output_folder_windows.cpp
         tools/qgf/windows/standard_streams_windows.cpp
@@ -42,8 +64,8 @@ aq_library(qgfcommands tools/qgf
         tools/qgf/worker_pool.h
         tools/qgf/windows/console_stop.h
         tools/qgf/windows/workers_windows.h
-    USES qgfnames aqfiles aqsurface aqerrors aqtext aqconsoletext aqwin32crashguard aqwindowsfiles
-        aqplatform
+    USES qgfcollections qgfnames aqfiles aqsurface aqerrors aqtext aqconsoletext
+        aqwin32crashguard aqwindowsfiles aqplatform
     CHECK_PLATFORM aqconsole aqwindowsfiles)
 target_compile_definitions(qgfcommands PRIVATE AQ_VERSION="${PROJECT_VERSION}")
 

@@ -33,6 +33,9 @@ packages=(
     # The plug-ins for other programs: gdk-pixbuf's module interface, and its thumbnailer,
     # which the installed thumbnailer entry runs.
     libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin
+    # qgf's shards run under GNU parallel in its tests, as a user runs them; jq reads the
+    # JSON lines of its logs and of info --json there, as a user would.
+    parallel jq
     # The check of the manual pages, and man itself, which reads them from the tree
     # (man -l man/qgf.1).
     groff-base man-db

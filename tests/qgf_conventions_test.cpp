@@ -16,8 +16,27 @@ TEST_F(QgfConventions, HelpAndVersionAnswerOnStandardOutput) {
          {std::vector<std::string>{"--help"}, {"-h"}, {"bmp", "--help"}, {"info", "x", "-h"}}) {
         const QgfRun run = RunQgf(arguments);
         EXPECT_EQ(run.exitCode, 0) << arguments[0];
-        for (const char* word : {"Usage: qgf", "bmp", "png", "make", "info", "-o DIR", "-j N",
-                                 "temporary file", "Exit status", "\\x1b"}) {
+        for (const char* word : {"Usage: qgf",
+                                 "bmp",
+                                 "png",
+                                 "make",
+                                 "info",
+                                 "-o DIR",
+                                 "-j N",
+                                 "temporary file",
+                                 "Exit status",
+                                 "\\x1b",
+                                 "--files-from LIST",
+                                 "-0, --null",
+                                 "-r, -R, --recursive",
+                                 "-L, --dereference",
+                                 "-n, --no-clobber",
+                                 "-u, --update",
+                                 "--log FILE",
+                                 "--shard K/N",
+                                 "--json",
+                                 "find photos -name '*.QGF' -print0 | qgf bmp --files-from",
+                                 "parallel qgf bmp -r --shard {}/4"}) {
             EXPECT_NE(run.out.find(word), std::string::npos) << word;
         }
         EXPECT_EQ(run.err, "");
@@ -60,6 +79,21 @@ TEST_F(QgfConventions, UsageErrorsExitWithTwoAndConvertNothing) {
         {"twiceOutput", {"make", "-o", dir.path(), "-o", dir.path(), file}, "-o is given twice"},
         {"unknownOption", {"bmp", "--fast", file}, "qgf bmp has no option '--fast'"},
         {"standardInputTwice", {"bmp", "-", "-"}, "can be given only once"},
+        {"standardInputListAndFile", {"bmp", "--files-from", "-", "-"}, "cannot be a file when"},
+        {"nulWithoutList", {"bmp", "-0", file}, "-0 (--null) says how the names of --files-from"},
+        {"listTwice",
+         {"info", "--files-from", file, "--files-from=" + file},
+         "--files-from is "
+         "given twice"},
+        {"listWithoutValue", {"bmp", "--files-from"}, "option --files-from needs a value"},
+        {"shardWithoutSlash", {"bmp", "--shard", "2", file}, "--shard needs K/N"},
+        {"shardBeyondItsCount", {"png", "--shard=5/4", file}, "K from 1 to N"},
+        {"shardZero", {"info", "--shard", "0/4", file}, "K from 1 to N"},
+        {"logForInfo", {"info", "--log", "x.log", file}, "qgf info has no option '--log'"},
+        {"noClobberForInfo", {"info", "-n", file}, "qgf info has no option '-n'"},
+        {"jsonForBmp", {"bmp", "--json", file}, "qgf bmp has no option '--json'"},
+        {"bundledUnknown", {"bmp", "-rz", file}, "qgf bmp has no option '-z'"},
+        {"flagWithValue", {"bmp", "--recursive=yes", file}, "--recursive takes no value"},
     };
     for (const UsageCase& c : cases) {
         const QgfRun run = RunQgf(c.arguments);
@@ -87,9 +121,9 @@ TEST_F(QgfConventions, ABatchGoesOnPastFailuresWithOneLineEachAndExitsWithOne) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     const std::vector<std::string> expected = {
-        cut + ": Ambre Quill View: " + cut + ": libpng warning: Read Error",
-        png + ": Ambre Quill View: Error : header id error",
-        missing + ": Ambre Quill View: File Not Found : at open read file [" + missing + "]",
+        cut + ": libpng warning: Read Error",
+        png + ": Error : header id error",
+        missing + ": File Not Found : at open read file [" + missing + "]",
     };
     EXPECT_EQ(Lines(run.err), expected);
     EXPECT_EQ(ReadBytes(dir.File("first.BMP")), ViewerBmp(first));
@@ -100,6 +134,29 @@ TEST_F(QgfConventions, ABatchGoesOnPastFailuresWithOneLineEachAndExitsWithOne) {
     const QgfRun allGood = RunQgf({"bmp", first, last});
     EXPECT_EQ(allGood.exitCode, 0);
     EXPECT_EQ(allGood.err, "");
+}
+
+// The decoder's messages each begin with the file's name, which the line names already:
+// each line says the file once, then its message once, with no window's caption; each of
+// the decoder's messages is a box, and so a line, of its own, in the decoder's order.
+TEST_F(QgfConventions, AFailureLineNamesTheFileOnceAndEachMessageOnce) {
+    Bytes wide = EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 4));
+    SetImageSize(wide, 1000001, 1);
+    const std::string twoMessages = dir.File("wide.QGF");
+    WriteBytes(twoMessages, wide);
+    const std::string oddName = dir.File("line\nbreak.QGF");
+    WriteBytes(oddName, CutShortQgf());
+    const QgfRun run = RunQgf({"bmp", "-j", "1", twoMessages, oddName});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Lines(run.err),
+              (std::vector<std::string>{
+                  twoMessages + ": libpng warning: Image width exceeds user limit in IHDR",
+                  twoMessages + ": libpng warning: Invalid IHDR data",
+                  dir.File("line\\x0abreak.QGF") + ": libpng warning: Read Error"}));
+    // Standard input is read through a file of another name, which no message shows.
+    const QgfRun piped = RunQgf({"bmp", "-"}, QgfOptions().Input(Text(CutShortQgf())));
+    EXPECT_EQ(Lines(piped.err),
+              std::vector<std::string>{"(standard input): libpng warning: Read Error"});
 }
 
 TEST_F(QgfConventions, AFailedConversionKeepsThePreviousOutputAndLeavesNoTemporaryFile) {
@@ -115,9 +172,8 @@ TEST_F(QgfConventions, AFailedConversionKeepsThePreviousOutputAndLeavesNoTempora
                                  .Input(Text(EncodeQgf(PatternImage(PNG_COLOR_TYPE_RGB, 8, 4, 4))))
                                  .OutputTo("/dev/full"));
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_EQ(Lines(full.err),
-              std::vector<std::string>{"(standard input): Ambre Quill View: File Write Error : at "
-                                       "write file [standard output]"});
+    EXPECT_EQ(Lines(full.err), std::vector<std::string>{"(standard input): File Write Error : at "
+                                                        "write file [standard output]"});
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"photo.BMP", "photo.QGF", "photo.png"}));
 }
 
@@ -128,9 +184,9 @@ TEST_F(QgfConventions, AFileSizeLimitReachedPartWayFailsTheFileNotTheProgram) {
     const QgfRun run = RunQgf({"bmp", "-j", "1", input}, QgfOptions().FileSizeLimit(4096));
     EXPECT_EQ(run.termSignal, 0);  // not ended by SIGXFSZ
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(Lines(run.err), std::vector<std::string>{
-                                  input + ": Ambre Quill View: File Write Error : at write file [" +
-                                  dir.File("big.BMP") + "]"});
+    EXPECT_EQ(Lines(run.err),
+              std::vector<std::string>{input + ": File Write Error : at write file [" +
+                                       dir.File("big.BMP") + "]"});
     EXPECT_EQ(Text(ReadBytes(dir.File("big.BMP"))), "the previous picture");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.BMP", "big.QGF"}));
 }

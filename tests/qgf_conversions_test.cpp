@@ -122,10 +122,8 @@ TEST_F(QgfConversions, MakeRefusesAnythingButAPngThatBeginsWithA13ByteIhdr) {
         WriteBytes(path, c.content);
         const QgfRun run = RunQgf({"make", path});
         EXPECT_EQ(run.exitCode, 1) << c.name;
-        EXPECT_EQ(
-            Lines(run.err),
-            std::vector<std::string>{path + ": Ambre Quill View: Error : not a PNG file whose "
-                                            "first chunk is a 13-byte IHDR"})
+        EXPECT_EQ(Lines(run.err), std::vector<std::string>{path + ": Error : not a PNG file whose "
+                                                                  "first chunk is a 13-byte IHDR"})
             << c.name;
         EXPECT_FALSE(Exists(dir.File(std::string(c.name) + ".QGF"))) << c.name;
     }
@@ -146,7 +144,7 @@ TEST_F(QgfConversions, PngRefusesAFileWithoutTheMagicAndNeverDecodes) {
         WriteBytes(path, c.content);
         const QgfRun run = RunQgf({"png", path});
         EXPECT_EQ(run.exitCode, 1) << c.name;
-        EXPECT_EQ(Lines(run.err), std::vector<std::string>{path + ": Ambre Quill View: Error : "
+        EXPECT_EQ(Lines(run.err), std::vector<std::string>{path + ": Error : "
                                                                   "header id error"})
             << c.name;
         EXPECT_FALSE(Exists(dir.File(std::string(c.name) + ".png"))) << c.name;
@@ -192,11 +190,15 @@ TEST_F(QgfConversions, InfoPrintsOneLineAFileWithTheHeaderAndTheOutcome) {
     for (const auto& c : cases) {
         expected.push_back(dir.File(c.name) + "\t" + c.fields);
     }
-    expected[4] += dir.File("cut.QGF") + ": libpng warning: Read Error";
+    // The error field names the file once: the line begins with it.
+    expected[4] += "libpng warning: Read Error";
     expected.push_back(dir.File("missing.QGF") +
                        "\t-\t-\t-\t-\t-\tFile Not Found : at open read "
                        "file [" +
                        dir.File("missing.QGF") + "]");
+    for (std::string& line : expected) {
+        line += kNoChunkFacts;
+    }
     EXPECT_EQ(Lines(run.out), expected);
     EXPECT_EQ(Lines(run.err).size(), 3u) << run.err;        // each failure on standard error too
     EXPECT_TRUE(dir.Entries().size() == std::size(cases));  // info writes no file

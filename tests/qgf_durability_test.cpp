@@ -36,6 +36,12 @@ class QgfDurability : public QgfFixture {
         return std::none_of(firstFolder, syncs.end(), [](const SyncEntry& e) { return !e.folder; });
     }
 
+    static int FileSyncs(const std::vector<SyncEntry>& syncs, const std::string& path) {
+        return static_cast<int>(std::count_if(syncs.begin(), syncs.end(), [&](const SyncEntry& e) {
+            return !e.folder && e.node == NodeOf(path);
+        }));
+    }
+
     static size_t Folders(const std::vector<SyncEntry>& syncs) {
         return std::count_if(syncs.begin(), syncs.end(),
                              [](const SyncEntry& e) { return e.folder; });
@@ -78,6 +84,45 @@ TEST_F(QgfDurability, TheFolderFlushedIsTheOneThatHoldsTheFile) {
     EXPECT_EQ(FolderSyncs(syncs, dir.File("out")), 1);
     EXPECT_EQ(FolderSyncs(syncs, dir.File("elsewhere")), 1);
     EXPECT_EQ(Folders(syncs), 2u);
+    EXPECT_TRUE(FoldersLast(syncs));
+}
+
+// A tree kept under -o: each folder the run made is a new name in the folder above it,
+// which is flushed too (once, however many folders it got); a log the run made is flushed,
+// and so is its folder. A second run, which makes nothing, flushes the outputs' folders
+// and the log alone.
+TEST_F(QgfDurability, AKeptTreesNewFoldersAndANewLogAreOnDiskByNameToo) {
+    for (const char* folder : {"src", "src/a", "src/a/b", "src/c", "out", "logs"}) {
+        ASSERT_TRUE(MakeFolder(dir.File(folder)));
+    }
+    for (const char* name : {"src/a/1.QGF", "src/a/b/2.QGF", "src/c/3.QGF"}) {
+        Qgf(name);
+    }
+    const std::string logFile = dir.File("logs/run.log");
+    const std::vector<std::string> arguments = {
+        "bmp", "-j", "2", "-r", "-o", dir.File("out/new"), "--log", logFile, dir.File("src")};
+    QgfRun run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    std::vector<SyncEntry> syncs = ReadSyncLog(log.File("syncs"));
+    for (const char* folder : {"out/new/a", "out/new/a/b", "out/new/c", "out/new", "out", "logs"}) {
+        EXPECT_EQ(FolderSyncs(syncs, dir.File(folder)), 1) << folder;
+    }
+    EXPECT_EQ(FolderSyncs(syncs, dir.File("src")), 0);
+    EXPECT_EQ(Folders(syncs), 6u);
+    EXPECT_EQ(FileSyncs(syncs, logFile), 1);
+    EXPECT_EQ(syncs.size() - Folders(syncs), 4u) << "the three outputs and the log";
+    EXPECT_TRUE(FoldersLast(syncs));
+
+    ASSERT_EQ(unlink(log.File("syncs").c_str()), 0);
+    run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    syncs = ReadSyncLog(log.File("syncs"));
+    for (const char* folder : {"out/new/a", "out/new/a/b", "out/new/c"}) {
+        EXPECT_EQ(FolderSyncs(syncs, dir.File(folder)), 1) << folder;
+    }
+    EXPECT_EQ(Folders(syncs), 3u);
+    EXPECT_EQ(FileSyncs(syncs, logFile), 1);
     EXPECT_TRUE(FoldersLast(syncs));
 }
 

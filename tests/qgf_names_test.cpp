@@ -61,11 +61,10 @@ TEST_F(QgfNames, ControlCharactersInNamesAreShownEscaped) {
         info.push_back(file);
         png.push_back(dir.File(std::string(c.name) + " missing"));
         const std::string shown = dir.File(std::string(c.shown) + ".QGF");
-        shownErrors.push_back(shown + ": Ambre Quill View: Error : header id error");
-        shownInfo.push_back(shown + "\t-\t-\t-\t-\t-\tError : header id error");
+        shownErrors.push_back(shown + ": Error : header id error");
+        shownInfo.push_back(shown + "\t-\t-\t-\t-\t-\tError : header id error" + kNoChunkFacts);
         const std::string missing = dir.File(std::string(c.shown) + " missing");
-        shownMissing.push_back(
-            missing + ": Ambre Quill View: File Not Found : at open read file [" + missing + "]");
+        shownMissing.push_back(missing + ": File Not Found : at open read file [" + missing + "]");
     }
     const QgfRun converted = RunQgf(bmp);
     EXPECT_EQ(Lines(converted.err), shownErrors);
@@ -114,9 +113,8 @@ TEST_F(QgfNames, AnOutputNeverReplacesAnInput) {
         const QgfRun run = RunQgf(arguments);
         EXPECT_EQ(run.exitCode, 1) << c.name;
         const std::string output = here.File(c.linked[0] != '\0' ? c.linked : c.input);
-        EXPECT_EQ(Lines(run.err),
-                  std::vector<std::string>{input + ": Ambre Quill View: Error : output [" + output +
-                                           "] would replace an input file"})
+        EXPECT_EQ(Lines(run.err), std::vector<std::string>{input + ": Error : output [" + output +
+                                                           "] would replace an input file"})
             << c.name;
         EXPECT_EQ(ReadBytes(input), original) << c.name;
         EXPECT_EQ(here.Entries(), before) << c.name;
@@ -132,9 +130,8 @@ TEST_F(QgfNames, TwoInputsOfOneOutputNameConvertOnlyTheFirst) {
     const QgfRun run = RunQgf({"bmp", "-o", dir.File("out"), first, second});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(Lines(run.err),
-              std::vector<std::string>{second + ": Ambre Quill View: Error : output [" +
-                                       dir.File("out/photo.BMP") + "] is already written from [" +
-                                       first + "]"});
+              std::vector<std::string>{second + ": Error : output [" + dir.File("out/photo.BMP") +
+                                       "] is already written from [" + first + "]"});
     EXPECT_EQ(ReadBytes(dir.File("out/photo.BMP")), ViewerBmp(first));
 }
 
@@ -165,10 +162,10 @@ TEST_F(QgfNames, AnOutputReachedUnderAnotherNameIsStillWrittenOnlyOnce) {
         const QgfRun run =
             RunQgf({"bmp", "-j", "1", first, c.second}, QgfOptions().In(here.path()));
         EXPECT_EQ(run.exitCode, 1) << c.name;
-        EXPECT_EQ(Lines(run.err),
-                  std::vector<std::string>{std::string(c.second) +
-                                           ": Ambre Quill View: Error : output [" + c.secondOutput +
-                                           "] is already written from [" + first + "]"})
+        EXPECT_EQ(
+            Lines(run.err),
+            std::vector<std::string>{std::string(c.second) + ": Error : output [" + c.secondOutput +
+                                     "] is already written from [" + first + "]"})
             << c.name;
         EXPECT_EQ(ReadBytes(here.File("a/photo.BMP")), ViewerBmp(first)) << c.name;
     }
@@ -252,8 +249,7 @@ TEST_F(QgfNames, AnOutputPathTooLongToKeepWholeIsRefusedAndNothingIsWritten) {
         EXPECT_EQ(run.exitCode, 1) << c.name;
         // The box shows as much of the detail as its message text holds.
         const std::string detail = c.refusal.substr(0, kMessageTextSize - 1);
-        EXPECT_EQ(Lines(run.err),
-                  std::vector<std::string>{c.input + ": Ambre Quill View: Error : " + detail})
+        EXPECT_EQ(Lines(run.err), std::vector<std::string>{c.input + ": Error : " + detail})
             << c.name;
         EXPECT_EQ(Tree(dir.path()), before) << c.name;
     }

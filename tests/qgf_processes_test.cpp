@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/png_fixture.h"
+#include "tests/support/qgf_fixture.h"
 #include "tests/support/qgf_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -174,9 +175,14 @@ TEST(QgfProcesses, ASecondInterruptionEndsTheRunAtOnce) {
     EXPECT_TRUE(second);
     EXPECT_EQ(run.termSignal, SIGINT);
     EXPECT_FALSE(run.outlived);
-    EXPECT_EQ(Lines(run.err),
-              std::vector<std::string>{"qgf: interrupted: 1 of 1 files not converted"});
-    EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+    // Nothing is left but the list of the file not converted, which the message names.
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("qgf: interrupted: 1 of 1 files not converted; ", 0), 0u) << run.err;
+    const std::vector<std::string> left = temporary.Entries();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(RestListNamedBy(lines[0]), temporary.File(left[0]));
+    EXPECT_EQ(left[0].rfind("qgf-rest-", 0), 0u) << left[0];
 }
 
 }  // namespace

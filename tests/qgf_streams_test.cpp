@@ -29,12 +29,16 @@ TEST_F(QgfStreams, InputsThatAreNoRegularFilesFailAsFilesThatCannotBeOpened) {
             }
             const QgfRun run = RunQgf(arguments, QgfOptions().Timeout(10000));
             EXPECT_EQ(run.exitCode, 1) << command << " " << input;
-            const std::string box = "File Not Found : at open read file [" + input + "]";
-            EXPECT_EQ(Lines(run.err),
-                      std::vector<std::string>{input + ": Ambre Quill View: " + box})
+            // A folder is taken only with -r, and says so.
+            const char* kind = std::strcmp(command, "make") == 0 ? "PNG" : "QGF";
+            const std::string box = input == dir.File("folder.in")
+                                        ? "Error : [" + input + "] is a folder: -r takes the " +
+                                              kind + " files under it"
+                                        : "File Not Found : at open read file [" + input + "]";
+            EXPECT_EQ(Lines(run.err), std::vector<std::string>{input + ": " + box})
                 << command << " " << input;
             if (std::strcmp(command, "info") == 0) {
-                EXPECT_EQ(run.out, input + "\t-\t-\t-\t-\t-\t" + box + "\n");
+                EXPECT_EQ(run.out, input + "\t-\t-\t-\t-\t-\t" + box + kNoChunkFacts + "\n");
             }
         }
     }
@@ -58,7 +62,7 @@ TEST_F(QgfStreams, StandardInputAndOutputTakeTheFileThroughPipes) {
     EXPECT_EQ(restored.exitCode, 0) << restored.err;
     EXPECT_EQ(restored.out, png);
     const QgfRun info = RunQgf({"info", "-"}, QgfOptions().Input(made.out));
-    EXPECT_EQ(info.out, "-\t13\t9\t8\tRGB\tAdam7\tok\n");
+    EXPECT_EQ(info.out, std::string("-\t13\t9\t8\tRGB\tAdam7\tok") + kNoChunkFacts + "\n");
     // The temporary files of standard input and output are gone.
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.QGF"});
 
@@ -66,7 +70,7 @@ TEST_F(QgfStreams, StandardInputAndOutputTakeTheFileThroughPipes) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.out, "");
     ASSERT_EQ(Lines(bad.err).size(), 1u) << bad.err;
-    EXPECT_EQ(bad.err.rfind("(standard input): Ambre Quill View: ", 0), 0u) << bad.err;
+    EXPECT_EQ(bad.err.rfind("(standard input): ", 0), 0u) << bad.err;
 }
 
 TEST_F(QgfStreams, ImagesAreNeverWrittenToATerminal) {
@@ -77,7 +81,7 @@ TEST_F(QgfStreams, ImagesAreNeverWrittenToATerminal) {
         EXPECT_EQ(run.exitCode, 1) << command;
         EXPECT_EQ(run.out, "") << command;
         EXPECT_EQ(Lines(run.err),
-                  std::vector<std::string>{"(standard input): Ambre Quill View: Error : standard "
+                  std::vector<std::string>{"(standard input): Error : standard "
                                            "output is a terminal: redirect it to a file or a pipe"})
             << command;
     }

@@ -25,7 +25,7 @@ TEST_F(QgfWorkers, SeveralFilesOnATerminalShowACounterThatNoMessageShares) {
     const QgfRun run = RunQgf({"bmp", "-j", "2", a, bad, c}, QgfOptions().ErrorOnTerminal());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(erase + "qgf bmp: 3/3 (1 failed)"), std::string::npos) << run.err;
-    const std::string message = bad + ": Ambre Quill View: Error : header id error";
+    const std::string message = bad + ": Error : header id error";
     const size_t at = run.err.find(message);
     ASSERT_NE(at, std::string::npos) << run.err;
     // Either the first thing written, or right behind an erased line.
@@ -47,8 +47,7 @@ TEST_F(QgfWorkers, WorkersGiveTheSameFilesAsOneProcessAndWholeMessageLines) {
         if (i % 5 == 3) {
             const std::string path = dir.File(name + ".QGF");
             WriteBytes(path, CutShortQgf());
-            expectedLines.push_back(path + ": Ambre Quill View: " + path +
-                                    ": libpng warning: Read Error");
+            expectedLines.push_back(path + ": libpng warning: Read Error");
             arguments.push_back(path);
         } else {
             arguments.push_back(Qgf(name + ".QGF", 5 + i, 3 + i % 7));

@@ -14,7 +14,9 @@ namespace {
 constexpr int kStandardError = 2;
 
 PlatformContext screenContext = {nullptr, nullptr};
-std::string messageSubject;
+std::string messageSubject;  // as given
+std::string shownSubject;    // escaped, as lines show it
+std::string openedPath;      // the path the texts may name the subject by, when not itself
 std::string lastMessage;
 
 // The text on one line of a terminal. The line breaks that end it are layout and go; any
@@ -28,10 +30,48 @@ std::string OneLine(const char* text) {
     return VisibleText(line);
 }
 
+// Whether `text` at `at` begins with `name` and ": "; the length of both, or 0.
+size_t NamePrefixAt(std::string_view text, size_t at, const std::string& name) {
+    if (name.empty() || text.compare(at, name.size(), name) != 0 ||
+        text.compare(at + name.size(), 2, ": ") != 0) {
+        return 0;
+    }
+    return name.size() + 2;
+}
+
+size_t SubjectPrefixAt(std::string_view text, size_t at) {
+    const size_t asGiven = NamePrefixAt(text, at, messageSubject);
+    return asGiven != 0 ? asGiven : NamePrefixAt(text, at, openedPath);
+}
+
+// The box's text about the subject with the subject's name said once: the decoder's lines
+// each begin with the name of the file, which the line already begins with; they follow
+// one another after "; ". Other line breaks stay, to be shown escaped.
+std::string WithoutSubjectNames(std::string_view text) {
+    std::string out;
+    size_t at = SubjectPrefixAt(text, 0);
+    for (size_t end; (end = text.find('\n', at)) != std::string_view::npos;) {
+        const size_t next = end + 1;
+        const size_t prefix = next < text.size() ? SubjectPrefixAt(text, next) : 0;
+        out.append(text.substr(at, end - at));
+        if (prefix == 0) {
+            out += '\n';
+            at = next;
+            continue;
+        }
+        out += "; ";
+        at = next + prefix;
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
 }  // namespace
 
-void SetMessageSubject(const char* subject) {
-    messageSubject = subject != nullptr ? OneLine(subject) : std::string();
+void SetMessageSubject(const char* subject, const char* openedAs) {
+    messageSubject = subject != nullptr ? subject : "";
+    shownSubject = VisibleText(messageSubject);
+    openedPath = openedAs != nullptr && messageSubject != openedAs ? openedAs : "";
 }
 
 const char* LastMessageText() {
@@ -44,10 +84,14 @@ void ForgetLastMessage() {
 
 void ShowMessageBox(WindowHandle /*owner*/, const char* text, const char* caption,
                     unsigned /*style*/) {
-    lastMessage = OneLine(text);
-    std::string line = messageSubject.empty() ? std::string() : messageSubject + ": ";
-    line += OneLine(caption);
-    line += ": ";
+    std::string line;
+    if (messageSubject.empty()) {
+        lastMessage = OneLine(text);
+        line = OneLine(caption) + ": ";
+    } else {
+        lastMessage = OneLine(WithoutSubjectNames(text).c_str());
+        line = shownSubject + ": ";
+    }
     line += lastMessage;
     line += '\n';
     // One write for the whole line, so that the lines of several processes sharing the

@@ -40,6 +40,21 @@ TEXT_H = "text/bounded_text.h"
 TEXT = "text/bounded_text.cpp"
 PATH_SPLIT = "queue/path_split.cpp"
 QT_KEYS = "platform/qt/qt_keys.cpp"
+QGF_LIST = "tools/qgf/file_list.cpp"
+QGF_COLLECTION = "tools/qgf/collection_plan.cpp"
+QGF_WALK = "tools/qgf/tree_walk.cpp"
+QGF_SYSTEM = "tools/qgf/collection_system_posix.cpp"
+QGF_SHARD = "tools/qgf/shard.cpp"
+QGF_SKIP = "tools/qgf/skip_rule.cpp"
+QGF_NAMES = "tools/qgf/shown_names.cpp"
+QGF_JSON = "tools/qgf/json_text.cpp"
+QGF_LOG = "tools/qgf/run_log.cpp"
+QGF_POOL = "tools/qgf/worker_pool.cpp"
+QGF_REST = "tools/qgf/rest_list.cpp"
+QGF_PROGRESS = "tools/qgf/progress_line.cpp"
+QGF_CHUNKS = "tools/qgf/chunk_facts.cpp"
+QGF_DECODE = "tools/qgf/decode_commands.cpp"
+CONSOLE = "platform/console/console_platform.cpp"
 QT_MENU_KEYS = "platform/qt/qt_widgets.cpp"
 QT_WINDOW = "platform/qt/qt_window.cpp"
 QT_DIALOGS = "platform/qt/qt_dialogs.cpp"
@@ -53,6 +68,7 @@ JOB_PLAN = "tools/qgf/job_plan.cpp"
 ISAL_STREAM = "inflate/isal_stream.cpp"
 QGF_MAIN = "tools/qgf/main.cpp"
 QGF_FOLDER_SYNC = "tools/qgf/folder_sync.cpp"
+QGF_LOG_POSIX = "tools/qgf/run_log_posix.cpp"
 
 SJIS_LEAD = "return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);"
 
@@ -613,6 +629,107 @@ MUTANTS = [
            "two names of one existing file are one output",
            JOB_PLAN, "if (exists && firstByName) {", "if (false) {"),
 
+    # qgf over collections: lists, trees, shards, skips, the log and going on with it.
+    Mutant("list-nul-ignored", "qgf collections",
+           "-0 separates the names of a list by NUL bytes",
+           QGF_LIST, "const char separator = nulSeparated ? '\\0' : '\\n';",
+           "const char separator = '\\n';"),
+    Mutant("list-keeps-empty-names", "qgf collections",
+           "empty names of a list are left out",
+           QGF_LIST, "} else if (!pending.empty()) {", "} else {"),
+    Mutant("list-takes-nul-in-lines", "qgf collections",
+           "a list of lines with a NUL byte is refused with a hint to -0",
+           QGF_LIST, "            if (c == '\\0') {", "            if (false) {"),
+    Mutant("list-records-read-as-names", "qgf collections",
+           "a line of a qgf log stands for its file and its output's folder",
+           QGF_LIST, "pending.compare(0, sizeof kRecordStart - 1, kRecordStart) == 0",
+           "pending.compare(0, sizeof kRecordStart - 1, kRecordStart) == 1"),
+    Mutant("record-output-folder-forgotten", "qgf collections",
+           "a record of a log goes to the folder its output went to",
+           QGF_COLLECTION, "candidate.source.outputFolder = listed.recordFolder;",
+           "candidate.source.outputFolder = request_.outputDirectory;"),
+    Mutant("shown-backslash-doubled", "qgf collections",
+           "a shown backslash reads back as one backslash",
+           QGF_NAMES, "            name += '\\\\';", "            name += \"\\\\\\\\\";"),
+    Mutant("json-quote-unescaped", "qgf collections",
+           "a quote in a JSON string is escaped",
+           QGF_JSON, "if (c == '\"' || c == '\\\\') {", "if (c == '\\\\') {"),
+    Mutant("walk-takes-any-file", "qgf collections",
+           "a tree's files are taken by their magic, not their name",
+           QGF_COLLECTION, "!BeginsAsKind(source.input, request_.kind)",
+           "!BeginsAsKind(source.input, request_.kind) && false"),
+    Mutant("walk-follows-links", "qgf collections",
+           "links in a tree are followed only with -L",
+           QGF_SYSTEM, "(followLinks && entry->d_type == DT_LNK) ||",
+           "(entry->d_type == DT_LNK) ||"),
+    Mutant("walk-unsorted", "qgf collections",
+           "a folder's entries are taken in the order of their names' bytes",
+           QGF_WALK, "    std::sort(children.begin(), children.end(),",
+           "    std::stable_sort(children.begin(), children.begin(),"),
+    Mutant("list-meets-walked-again", "qgf collections",
+           "a listed name a walk met is left as the walk left it",
+           QGF_COLLECTION, "if (met_.count(candidate.source.input) != 0) {",
+           "if (met_.count(candidate.source.input) != 0 && false) {"),
+    Mutant("second-visit-converted", "qgf collections",
+           "a file reached twice for the same output is taken once",
+           QGF_COLLECTION, "if (!first && candidate.origin != Origin::Named) {",
+           "if (!first && candidate.origin == Origin::Tree && false) {"),
+    Mutant("kept-path-climbs", "qgf collections",
+           "a listed name's '..' parts never climb out of -o DIR",
+           QGF_COLLECTION, 'if (part == "..") {', 'if (part == "..." ) {'),
+    Mutant("shard-off-by-one", "qgf collections",
+           "shard K of N holds the names whose hash is K - 1 modulo N",
+           QGF_SHARD, "ShardHash(key) % shard.count == shard.index - 1",
+           "ShardHash(key) % shard.count == shard.index % shard.count"),
+    Mutant("shard-keyed-by-input", "qgf collections",
+           "files are split by their outputs below -o DIR or the folder walked",
+           QGF_COLLECTION, "return WithoutPrefix(OutputPath(source.input, source.outputFolder, request.extension),",
+           "return source.input + WithoutPrefix(OutputPath(source.input, source.outputFolder, request.extension),"),
+    Mutant("no-clobber-replaces", "qgf collections",
+           "-n leaves an output that exists",
+           QGF_SKIP, "return NameExists(output);", "return false;"),
+    Mutant("update-strictly-newer", "qgf collections",
+           "-u leaves an output as new as its input",
+           QGF_SKIP, "made >= changed", "made > changed"),
+    Mutant("skips-checked-nowhere", "qgf collections",
+           "-n and -u skip before anything is read",
+           QGF_COLLECTION, "request_.outputRule != OutputRule::Replace) {",
+           "request_.outputRule == OutputRule::Replace) {"),
+    Mutant("log-records-dropped", "qgf collections",
+           "each file's record reaches the log as the file ends",
+           QGF_POOL, "WriteAll(records, record.data(), record.size());", ""),
+    Mutant("log-may-be-an-input", "qgf collections",
+           "the log is never a file of the run",
+           QGF_LOG, "if (isLog(job.input)) {", "if (isLog(job.input) && false) {"),
+    Mutant("rest-list-unnamed", "qgf collections",
+           "an interruption names the list of the files not converted",
+           QGF_REST, "return line + shown + \" lists them: \" + go + shown + \"\\n\";",
+           "return line + \"\\n\";"),
+    Mutant("progress-speed-at-once", "qgf collections",
+           "the speed and time left come once a second has passed",
+           QGF_PROGRESS, "if (elapsed >= 1 && done > 0) {", "if (done > 0) {"),
+    Mutant("failure-line-caption", "qgf collections",
+           "a failure line carries no window's caption",
+           CONSOLE, "        line = shownSubject + \": \";",
+           "        line = shownSubject + \": \" + OneLine(caption) + \": \";"),
+    Mutant("failure-line-name-twice", "qgf collections",
+           "a failure line names the file once",
+           CONSOLE, "size_t at = SubjectPrefixAt(text, 0);", "size_t at = 0;"),
+    Mutant("standard-input-named-by-its-copy", "qgf collections",
+           "standard input's messages name it, not the file it is read through",
+           QGF_DECODE,
+           "    bool ok = Prepare(job, input);\n    if (ok) {\n"
+           "        SetMessageSubject(DisplayName(job).c_str(), input.path.c_str());",
+           "    bool ok = Prepare(job, input);\n    if (ok) {\n"
+           "        SetMessageSubject(DisplayName(job).c_str());"),
+    Mutant("info-colours-after-the-pixels", "qgf collections",
+           "colour chunks count only before the image data",
+           QGF_CHUNKS, "const bool colourChunk = !imageDataSeen;", "const bool colourChunk = true;"),
+    Mutant("info-text-keys-repeated", "qgf collections",
+           "each text key is said once",
+           QGF_CHUNKS, "std::find(facts.textKeys.begin(), facts.textKeys.end(), key) ==",
+           "std::find(facts.textKeys.begin(), facts.textKeys.end(), key) !="),
+
     # zlib's calls over ISA-L: the input as zlib leaves it, and the doubt given up.
     Mutant("inflate-no-byte-held-back", "inflate layer",
            "the last input byte waits while ISA-L holds output it decoded ahead",
@@ -637,4 +754,14 @@ MUTANTS = [
     Mutant("durable-qgf-folder-not-flushed", "durable names",
            "qgf flushes each folder it wrote into before it exits",
            QGF_FOLDER_SYNC, "if (!SyncFolder(folder.c_str())) {", "if (false) {"),
+    Mutant("durable-qgf-made-folders-not-flushed", "durable names",
+           "qgf flushes the folder above each folder it made for its outputs",
+           QGF_FOLDER_SYNC, "while (made.missing.count(folder) != 0) {", "while (false) {"),
+    Mutant("durable-qgf-log-not-flushed", "durable names",
+           "qgf flushes its log as the run ends",
+           QGF_LOG_POSIX, "return fsync(fd) == 0 || errno == EINVAL;", "return true;"),
+    Mutant("durable-qgf-log-folder-not-flushed", "durable names",
+           "qgf flushes the folder of a log it made",
+           QGF_MAIN, "log.made ? std::vector<std::string>{LandingOf(log.path).folder}",
+           "false ? std::vector<std::string>{LandingOf(log.path).folder}"),
 ]

@@ -12,7 +12,7 @@ size_t forgottenBoxes = 0;
 
 }  // namespace
 
-void SetMessageSubject(const char* name) {
+void SetMessageSubject(const char* name, const char* /*openedAs*/) {
     subject = name != nullptr ? name : "";
 }
 

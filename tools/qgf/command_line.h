@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/qgf/shard.h"
+#include "tools/qgf/skip_rule.h"
+
 enum class Command { Bmp, Png, Make, Info };
 
 struct CommandLine {
@@ -11,6 +14,14 @@ struct CommandLine {
     std::string outputDirectory;  // empty: each output goes beside its input
     int workers = 1;
     std::vector<std::string> files;  // "-": standard input and standard output
+    std::string listFile;            // --files-from; "-" is standard input; empty: none
+    bool nulSeparated = false;       // -0
+    bool recursive = false;          // -r
+    bool followLinks = false;        // -L
+    OutputRule outputRule = OutputRule::Replace;  // -n, -u
+    std::string logFile;                          // --log
+    Shard shard;                                  // --shard
+    bool json = false;                            // info --json
 };
 
 enum class ParseOutcome { Run, Help, Version, UsageError };

@@ -13,6 +13,9 @@
 #include "port/console_messages.h"
 #include "port/file_system.h"
 #include "surface/surface.h"
+#include "tools/qgf/chunk_facts.h"
+#include "tools/qgf/output_folder.h"
+#include "tools/qgf/refusal.h"
 #include "tools/qgf/standard_streams.h"
 
 namespace {
@@ -43,46 +46,15 @@ bool Load(const InputPath& input) {
     return LoadGraphic(nullptr, &Surface, input.path.c_str(), 1) == 1;
 }
 
-std::string Field(uint32_t value) {
-    return std::to_string(value);
-}
-
-std::string ColourTypeName(uint8_t type) {
-    switch (type) {
-        case 0:
-            return "grey";
-        case 2:
-            return "RGB";
-        case 3:
-            return "palette";
-        case 4:
-            return "grey+alpha";
-        case 6:
-            return "RGB+alpha";
-        default:
-            return Field(type);
-    }
-}
-
-std::string InterlaceName(uint8_t method) {
-    switch (method) {
-        case 0:
-            return "none";
-        case 1:
-            return "Adam7";
-        default:
-            return Field(method);
-    }
-}
-
 uint32_t BigEndian32(const uint8_t* at) {
     return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
 }
 
-// The IHDR fields from the file's header into `fields`, which keeps its dashes when the
-// file has none. false, after the box of a failed open, when the file cannot be opened or
-// is no regular file: then there is nothing to decode either.
-bool ReadHeaderFields(const std::string& path, std::string& fields) {
+// The IHDR fields from the file's header, and the facts of its chunks, which stay unknown
+// when the file has no header. false, after the box of a failed open, when the file cannot
+// be opened or is no regular file: then there is nothing to decode either.
+bool ReadHeaderFields(const std::string& path, HeaderFields& header, ChunkFacts& facts,
+                      bool& factsRead) {
     const int fd = OpenRegularFile(path.c_str());
     if (fd < 0) {
         OpenReadFailedBox(nullptr, path.c_str());
@@ -92,25 +64,33 @@ bool ReadHeaderFields(const std::string& path, std::string& fields) {
     uint8_t head[kHeaderEnd] = {};
     // A read error leaves the fields unknown, as a file too short to hold them does.
     const int64_t got = ReadUnlessStopped(fd, head, kHeaderEnd);
-    CloseFile(fd);
-    if (got < static_cast<int64_t>(kHeaderEnd) ||
-        std::memcmp(head, kQgfMagic, sizeof kQgfMagic) != 0) {
-        return true;
+    if (got >= static_cast<int64_t>(kHeaderEnd) &&
+        std::memcmp(head, kQgfMagic, sizeof kQgfMagic) == 0) {
+        const uint8_t* data = head + kQgfHeaderSize;
+        header.known = true;
+        header.width = BigEndian32(data);
+        header.height = BigEndian32(data + 4);
+        header.bitDepth = data[8];
+        header.colourType = data[9];
+        header.interlace = data[12];
+        factsRead = ReadChunkFacts(fd, facts);
     }
-    const uint8_t* data = head + kQgfHeaderSize;
-    fields = Field(BigEndian32(data)) + "\t" + Field(BigEndian32(data + 4)) + "\t" +
-             Field(data[8]) + "\t" + ColourTypeName(data[9]) + "\t" + InterlaceName(data[12]);
+    CloseFile(fd);
     return true;
 }
 
 }  // namespace
 
 bool ConvertToBmp(const Job& job) {
-    if (job.output == kStandardStream && !StandardOutputTakesData()) {
+    if (ShowRefusal(job) || (job.output == kStandardStream && !StandardOutputTakesData())) {
         return false;
     }
     InputPath input;
-    bool ok = Prepare(job, input) && Load(input);
+    bool ok = Prepare(job, input);
+    if (ok) {
+        SetMessageSubject(DisplayName(job).c_str(), input.path.c_str());
+    }
+    ok = ok && Load(input);
     Release(input);
     if (!ok) {
         return false;
@@ -118,24 +98,39 @@ bool ConvertToBmp(const Job& job) {
     if (job.output == kStandardStream) {
         return SaveSurfaceToStandardOutput();
     }
-    return SaveBmp(nullptr, job.output.c_str(), &Surface) == 1;
+    return MakeFolderOfOutput(job.output) && SaveBmp(nullptr, job.output.c_str(), &Surface) == 1;
 }
 
-bool ShowInfo(const Job& job) {
+namespace {
+
+// The file's line of info, in the format asked for.
+bool DescribeFile(const Job& job, InfoFormat format) {
     ForgetLastMessage();
     InputPath input;
-    std::string fields = "-\t-\t-\t-\t-";
-    bool ok = Prepare(job, input) && ReadHeaderFields(input.path, fields) && Load(input);
+    HeaderFields header;
+    ChunkFacts facts;
+    bool factsRead = false;
+    bool ok = !ShowRefusal(job) && Prepare(job, input);
+    if (ok) {
+        SetMessageSubject(DisplayName(job).c_str(), input.path.c_str());
+    }
+    ok = ok && ReadHeaderFields(input.path, header, facts, factsRead) && Load(input);
     Release(input);
-    // The path as every message shows it: tabs and line breaks in it, like any other control
-    // character, escaped, so that the line keeps its fields.
-    std::string line = VisibleText(job.input) + "\t" + fields + "\t";
-    const char* error = LastMessageText();
-    line += ok ? "ok" : error[0] != '\0' ? error : "failed";
-    line += "\n";
+    const std::string line =
+        InfoLine(format, job.input, header, factsRead ? &facts : nullptr, ok, LastMessageText());
     if (!WriteToStandardOutput(line.data(), line.size())) {
         WriteFailedBox(nullptr, kStandardOutputName);
         return false;
     }
     return ok;
+}
+
+}  // namespace
+
+bool ShowInfo(const Job& job) {
+    return DescribeFile(job, InfoFormat::Text);
+}
+
+bool ShowInfoAsJson(const Job& job) {
+    return DescribeFile(job, InfoFormat::Json);
 }

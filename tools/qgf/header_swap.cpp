@@ -11,6 +11,8 @@
 #include "files/load_graphic.h"
 #include "port/file_system.h"
 #include "text/bounded_text.h"
+#include "tools/qgf/output_folder.h"
+#include "tools/qgf/refusal.h"
 #include "tools/qgf/standard_streams.h"
 
 namespace {
@@ -41,6 +43,9 @@ bool Open(Destination& destination, const Job& job) {
     destination.standardOutput = job.output == kStandardStream;
     if (destination.standardOutput) {
         return StandardOutputTakesData();
+    }
+    if (!MakeFolderOfOutput(job.output)) {
+        return false;
     }
     if (OpenOutput(destination.file, job.output.c_str())) {
         return true;
@@ -82,6 +87,9 @@ int OpenInput(const Job& job) {
 // `accepts` has approved its first kHeadSize bytes; `refusal` is the detail otherwise.
 bool SwapHeader(const Job& job, bool (*accepts)(const uint8_t*), const char* refusal,
                 const uint8_t* header) {
+    if (ShowRefusal(job)) {
+        return false;
+    }
     const int in = OpenInput(job);
     if (in < 0) {
         return false;

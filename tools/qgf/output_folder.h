@@ -6,3 +6,8 @@
 
 // true when `folder` is a folder now; otherwise `error` says why it is not.
 bool MakeOutputFolder(const std::string& folder, std::string& error);
+
+// Makes the folder an output goes into when it is not there yet (a folder of the tree kept
+// under -o DIR), just before the output is written; false, after a box saying why, when it
+// cannot be made.
+bool MakeFolderOfOutput(const std::string& output);

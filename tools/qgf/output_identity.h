@@ -26,3 +26,8 @@ std::string OutputLengthRefusal(const std::string& output);
 
 // The folder as the beginning of a path: with a separator at its end.
 std::string WithFolderSeparator(const std::string& folder);
+
+// The folder part of a path as its text gives it, without its last separator: "" for a bare
+// name. No link is followed: the folders of a tree kept under -o DIR are made by their
+// names.
+std::string FolderOfPath(const std::string& path);

@@ -40,3 +40,11 @@ std::string OutputLengthRefusal(const std::string& output) {
 std::string WithFolderSeparator(const std::string& folder) {
     return folder.back() == '/' ? folder : folder + '/';
 }
+
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return std::string();
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}

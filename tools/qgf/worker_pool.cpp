@@ -18,10 +18,12 @@
 #include <new>
 #include <string>
 
+#include "port/file_system.h"
 #include "surface/surface.h"
 #include "tools/qgf/batch_report.h"
 #include "tools/qgf/leftovers.h"
 #include "tools/qgf/stop_request.h"
+#include "tools/qgf/system.h"
 #include "tools/qgf/worker_life.h"
 
 namespace {
@@ -55,8 +57,12 @@ Board* MakeBoard(size_t jobs) {
     return board;
 }
 
+bool Stopped() {
+    return StopSignal() != 0;
+}
+
 [[noreturn]] void RunWorker(const std::vector<Job>& jobs, Conversion convert, Board* board,
-                            uint16_t self, pid_t parent, const sigset_t& runMask) {
+                            uint16_t self, pid_t parent, const sigset_t& runMask, int records) {
     BeginWorkerLife(parent);
     InstallStopHandlers();
     sigprocmask(SIG_SETMASK, &runMask, nullptr);
@@ -68,7 +74,14 @@ Board* MakeBoard(size_t jobs) {
         WorkOn(jobs[index]);
         board->claimers[index] = self;
         board->states[index] = Claimed;
-        const bool ok = RunJob(jobs[index], convert);
+        // With a log, the job's record goes to the parent, which writes it: the whole line in
+        // one write to this worker's own pipe.
+        std::string record;
+        const bool ok =
+            RunAndRecord(jobs[index], convert, Stopped, records >= 0 ? &record : nullptr);
+        if (records >= 0) {
+            WriteAll(records, record.data(), record.size());
+        }
         board->states[index] = ok ? Succeeded : Failed;
         if (!ok) {
             ++board->failed;
@@ -85,6 +98,8 @@ struct Worker {
     pid_t pid = -1;
     int messages = -1;        // the read end of the worker's standard error
     std::string partialLine;  // what came after its last line break so far
+    int records = -1;         // the read end of its records for the log, when there is one
+    std::string partialRecord;
     bool ended = false;
     int status = 0;  // as waitpid gives it, once ended
 };
@@ -92,31 +107,52 @@ struct Worker {
 // Starts a worker whose standard error is a pipe to this process. false when no process
 // could be had.
 bool StartWorker(Worker& worker, std::vector<Worker>& started, const std::vector<Job>& jobs,
-                 Conversion convert, Board* board, const sigset_t& runMask) {
+                 Conversion convert, Board* board, const sigset_t& runMask, const RunLog& log) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    int records[2] = {-1, -1};
+    if (log.fd >= 0 && pipe2(records, O_CLOEXEC) != 0) {
+        close(ends[0]);
+        close(ends[1]);
         return false;
     }
     std::fflush(nullptr);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
-        close(ends[0]);
-        close(ends[1]);
+        for (const int fd : {ends[0], ends[1], records[0], records[1]}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
         return false;
     }
     if (pid == 0) {
         for (const Worker& other : started) {
             close(other.messages);
+            if (other.records >= 0) {
+                close(other.records);
+            }
+        }
+        if (log.fd >= 0) {
+            close(log.fd);  // the parent's alone
+            close(records[0]);
         }
         close(ends[0]);
         dup2(ends[1], STDERR_FILENO);
         close(ends[1]);
-        RunWorker(jobs, convert, board, static_cast<uint16_t>(started.size()), parent, runMask);
+        RunWorker(jobs, convert, board, static_cast<uint16_t>(started.size()), parent, runMask,
+                  records[1]);
     }
     close(ends[1]);
+    if (records[1] >= 0) {
+        close(records[1]);
+    }
     worker.pid = pid;
     worker.messages = ends[0];
+    worker.records = records[0];
     return true;
 }
 
@@ -152,7 +188,7 @@ void SignalWorkers(const std::vector<Worker>& workers, int signal) {
 // error. The first interruption is passed on, so that each worker ends after its file; a
 // second ends them at once.
 void Supervise(std::vector<Worker>& workers, const std::vector<Job>& jobs, Board* board,
-               ProgressLine& progress, const sigset_t& runMask) {
+               ProgressLine& progress, const sigset_t& runMask, RunLog& log) {
     int requestsPassedOn = 0;
     char buffer[65536];
     for (;;) {
@@ -169,6 +205,10 @@ void Supervise(std::vector<Worker>& workers, const std::vector<Job>& jobs, Board
         for (size_t k = 0; k < workers.size(); ++k) {
             if (workers[k].messages >= 0) {
                 watched.push_back({workers[k].messages, POLLIN, 0});
+                owners.push_back(k);
+            }
+            if (workers[k].records >= 0) {
+                watched.push_back({workers[k].records, POLLIN, 0});
                 owners.push_back(k);
             }
         }
@@ -189,17 +229,31 @@ void Supervise(std::vector<Worker>& workers, const std::vector<Job>& jobs, Board
                 continue;
             }
             Worker& worker = workers[owners[i]];
-            const ssize_t got = read(worker.messages, buffer, sizeof buffer);
+            const ssize_t got = read(watched[i].fd, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) {
                 continue;
             }
             const bool ended = got <= 0;
-            PassLines(worker.partialLine, buffer, got > 0 ? static_cast<size_t>(got) : 0, ended,
-                      progress);
+            const size_t size = got > 0 ? static_cast<size_t>(got) : 0;
+            if (watched[i].fd == worker.records) {
+                PassRecords(worker.partialRecord, buffer, size,
+                            [&log](const std::string& lines) { WriteRecord(log, lines); });
+                if (ended) {
+                    close(worker.records);
+                    worker.records = -1;
+                }
+                continue;
+            }
+            PassLines(worker.partialLine, buffer, size, ended, progress);
             if (ended) {
                 close(worker.messages);
                 worker.messages = -1;
-                Reap(worker, owners[i], jobs, board);
+            }
+        }
+        // A worker is reaped once both of its streams have ended: its last record is in.
+        for (size_t k = 0; k < workers.size(); ++k) {
+            if (!workers[k].ended && workers[k].messages < 0 && workers[k].records < 0) {
+                Reap(workers[k], k, jobs, board);
             }
         }
         DrawProgress(progress, board->finished.load(), board->failed.load());
@@ -227,7 +281,7 @@ int AvailableProcessors() {
 }
 
 BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int workerCount,
-                      ProgressLine& progress) {
+                      ProgressLine& progress, RunLog& log) {
     BatchOutcome outcome;
     if (jobs.empty()) {
         return outcome;
@@ -248,7 +302,7 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     workers.reserve(wanted);
     while (workers.size() < wanted && workers.size() < jobs.size()) {
         Worker worker;
-        if (!StartWorker(worker, workers, jobs, convert, board, runMask)) {
+        if (!StartWorker(worker, workers, jobs, convert, board, runMask, log)) {
             break;
         }
         workers.push_back(worker);
@@ -258,8 +312,9 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
                                        " of " + std::to_string(wanted) +
                                        " worker processes: " + std::strerror(errno) + "\n");
     }
+    progress.startedAt = MonotonicSeconds();
     DrawProgress(progress, 0, 0);
-    Supervise(workers, jobs, board, progress, runMask);
+    Supervise(workers, jobs, board, progress, runMask, log);
 
     outcome.stopSignal = StopSignal();
     // A reader of standard output that went away (qgf info | head) ends the run as it ends
@@ -270,6 +325,7 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     if (brokenPipe && outcome.stopSignal == 0) {
         outcome.stopSignal = SIGPIPE;
     }
+    outcome.quiet = outcome.stopSignal == SIGPIPE;
     outcome.succeeded.assign(jobs.size(), false);
     for (size_t i = 0; i < jobs.size(); ++i) {
         outcome.succeeded[i] = board->states[i].load() == Succeeded;
@@ -277,7 +333,7 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     ReportUnfinished(
         jobs, [board](size_t i) { return board->states[i].load(); },
         [&](size_t i) { return Abnormal(workers[board->claimers[i]].status); }, outcome.stopSignal,
-        SIGPIPE, outcome.failed, progress);
+        outcome.failed, outcome.unfinished, progress);
     munmap(board, board->size);
     // Held-back interruptions come now, and are only counted.
     sigprocmask(SIG_SETMASK, &runMask, nullptr);

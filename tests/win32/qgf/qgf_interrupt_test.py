@@ -5,7 +5,8 @@ Wine hands a SIGINT of the program's process to the console's control handlers, 
 hands them Ctrl-C, so each case sends one (or two) to qgf.exe, or kills it outright with
 SIGKILL, as the system ends a process from outside. After each: what was converted, the
 exit status and the messages, that no worker of the run is still alive, and that nothing
-is left in the temporary folder or beside the outputs.
+is left in the temporary folder or beside the outputs but the list of the files not
+converted, which the message names.
 
     qgf_interrupt_test.py QGF_EXE WINE_RUN WORK_FOLDER
 """
@@ -40,7 +41,12 @@ def workers_alive():
 
 
 def stream_copies(folder):
-    return sorted(name for name in os.listdir(folder) if name.startswith("qgf-"))
+    return sorted(name for name in os.listdir(folder)
+                  if name.startswith("qgf-input-") or name.startswith("qgf-output-"))
+
+
+def rest_lists(folder):
+    return sorted(name for name in os.listdir(folder) if name.startswith("qgf-rest-"))
 
 
 def write_qgf(path):
@@ -91,13 +97,29 @@ def run_case(name, how, temporary):
         qgf.stdin.close()
     qgf.stdout.close()
     time.sleep(0.5)
-    expected = {"once": (CONTROL_C_EXIT, "qgf: interrupted: 2 of 3 files not converted\n"),
-                "twice": (CONTROL_C_EXIT, "qgf: interrupted: 3 of 3 files not converted\n"),
+    expected = {"once": (CONTROL_C_EXIT, "qgf: interrupted: 2 of 3 files not converted; "),
+                "twice": (CONTROL_C_EXIT, "qgf: interrupted: 3 of 3 files not converted; "),
                 "kill": (-signal.SIGKILL, "")}[how]
     if status != expected[0]:
         problems.append(f"exit status {status}, not {expected[0]}")
-    if errors != expected[1]:
-        problems.append(f"standard error {errors!r}, not {expected[1]!r}")
+    # The message names the list of the files not converted, and how to go on with it.
+    lists = rest_lists(temporary)
+    if how == "kill":
+        if errors != "" or lists:
+            problems.append(f"standard error {errors!r}, lists {lists}: nothing was to be said")
+    elif len(lists) != 1:
+        problems.append(f"the lists of what is not converted: {lists}, not one")
+    else:
+        named = errors[len(expected[1]):].split(" lists them: ")[0]
+        line = (expected[1] + named + " lists them: qgf bmp --files-from " + named + "\n")
+        if not named.endswith("\\" + lists[0]) or errors != line:
+            problems.append(f"standard error {errors!r}, not {line!r} naming {lists[0]}")
+        with open(os.path.join(temporary, lists[0])) as rest:
+            records = rest.read().splitlines()
+        wanted = int(expected[1].split()[2])
+        if len(records) != wanted or not all('"status":"not converted"' in r for r in records):
+            problems.append(f"the list holds {records}, not {wanted} files not converted")
+        os.remove(os.path.join(temporary, lists[0]))
     made = sorted(os.listdir(os.path.join(folder, "out"))) if os.path.isdir(
         os.path.join(folder, "out")) else []
     if made:
@@ -116,7 +138,7 @@ def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
     temporary = temporary_folder()
-    for name in stream_copies(temporary):
+    for name in stream_copies(temporary) + rest_lists(temporary):
         os.remove(os.path.join(temporary, name))
     results = [
         run_case("once: the file being converted is finished, no other begun", "once", temporary),

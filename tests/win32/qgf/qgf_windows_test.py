@@ -51,6 +51,13 @@ def make_source(folder):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(damaged)
     os.makedirs(os.path.join(folder, *DEEP))
+    # The same list of names for each program, in its own spelling: UTF-8 and slashes for
+    # the Linux qgf, code page 932 and backslashes for qgf.exe.
+    listed = ["a/p.QGF", "ソ/写真.QGF", FIVE_C[0] + ".QGF", "plain.QGF"]
+    with open(os.path.join(folder, "list-linux.txt"), "wb") as f:
+        f.write("".join(name + "\n" for name in listed).encode("utf-8"))
+    with open(os.path.join(folder, "list-windows.txt"), "wb") as f:
+        f.write("".join(name.replace("/", "\\") + "\n" for name in listed).encode("cp932"))
     with open(os.path.join(folder, "old.BMP"), "wb") as f:
         f.write(b"an earlier file that a failed conversion must keep")
     return sorted(kinds)
@@ -191,6 +198,17 @@ def main():
                ["make", kinds[0][:-4] + ".png", kinds[0]])
     cases.same("bmp: two inputs of one output name: only the first",
                ["bmp", "-o", "out", "a/p.QGF", "b/p.QGF"], ["bmp", "-o", "out", "a\\p.QGF", "b\\p.QGF"])
+    # Collections: folders walked, lists, shards and the facts of info.
+    cases.same("bmp -r: the QGF files of a tree by their magic, its folders kept under -o",
+               ["bmp", "-r", "-o", "out", "ソ", "a", "b"], ["bmp", "-r", "-o", "out", "ソ", "a", "b"])
+    cases.same("bmp --files-from: a list's names keep their folders under -o, 0x5C too",
+               ["bmp", "--files-from", "list-linux.txt", "-o", "out"],
+               ["bmp", "--files-from", "list-windows.txt", "-o", "out"])
+    cases.same("bmp --shard: the same half of a tree of plain names as on Linux",
+               ["bmp", "-r", "--shard", "1/2", "-o", "out", "a", "b", "folder.QGF"])
+    cases.same("info --json: every kind", ["info", "--json"] + kinds)
+    cases.same("info -r: a tree's files in the order of their names",
+               ["info", "-r", "a", "b", "folder.QGF"])
     cases.same("bmp: standard input to standard output", ["bmp", "-"], stdin=kinds[0],
                stdout_is_data=True)
     cases.same("png: standard input to standard output", ["png", "-"], stdin=kinds[2],
@@ -209,10 +227,10 @@ def main():
     # Windows' own answers.
     cases.windows("bmp: names that differ only in case are one output on Windows",
                   ["bmp", "-o", "out", "a\\p.QGF", "b\\P.QGF"], 1,
-                  "b/P.QGF: Ambre Quill View: Error : output [out/P.BMP] is already written "
+                  "b/P.QGF: Error : output [out/P.BMP] is already written "
                   "from [a/p.QGF]", made=["out/p.BMP"])
     cases.windows("bmp: NUL is no file to read", ["bmp", "NUL"], 1,
-                  "NUL: Ambre Quill View: File Not Found : at open read file [NUL]")
+                  "NUL: File Not Found : at open read file [NUL]")
     cases.windows("bmp: an output path of MAX_PATH characters is refused before anything",
                   ["bmp", "-o", "\\".join(DEEP), kinds[0]], 1, "output path too long")
     help_result = run("windows", ["--help"], WORK, None)

@@ -126,3 +126,12 @@ std::string WithFolderSeparator(const std::string& folder) {
     // A drive alone ("D:") names its current folder, and stays as it is.
     return FolderLength(folder.c_str()) == folder.size() ? folder : folder + '\\';
 }
+
+std::string FolderOfPath(const std::string& path) {
+    // Split character by character: a last byte of 0x5C may be the second byte of a kanji.
+    const size_t folder = FolderLength(path.c_str());
+    if (folder <= 1 || path[folder - 1] == ':' || (folder == 3 && path[1] == ':')) {
+        return path.substr(0, folder);  // nothing, a root, a drive or a drive's root
+    }
+    return path.substr(0, folder - 1);
+}

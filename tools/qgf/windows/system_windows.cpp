@@ -33,6 +33,14 @@ void PrepareProcess() {
     }
 }
 
+double MonotonicSeconds() {
+    LARGE_INTEGER count;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
 // A console, not merely a character device: NUL is one too, and images may go there.
 bool IsTerminal(int fd) {
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -75,4 +83,14 @@ const char* ShownNamesText() {
     return " In every name qgf prints, control\n"
            "characters (bytes below 0x20, and 0x7F) and bytes that are no character of the\n"
            "ANSI code page are shown as \\xHH, for example \\x1b.\n";
+}
+
+std::string CommandLineWord(const std::string& text) {
+    const bool plain = !text.empty() && text.find_first_of(" \t\"&|<>^%()") == std::string::npos;
+    return plain ? text : "\"" + text + "\"";
+}
+
+std::string LogFilterCommand(const std::string& log, const char* status) {
+    return "findstr /l /c:\"\\\"status\\\":\\\"" + std::string(status) + "\\\"\" " +
+           CommandLineWord(log);
 }

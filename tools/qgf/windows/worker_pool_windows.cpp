@@ -26,6 +26,7 @@
 #include "tools/qgf/decode_commands.h"
 #include "tools/qgf/header_swap.h"
 #include "tools/qgf/leftovers.h"
+#include "tools/qgf/system.h"
 #include "tools/qgf/windows/console_stop.h"
 #include "tools/qgf/windows/workers_windows.h"
 #include "tools/qgf/worker_pool.h"
@@ -34,7 +35,7 @@ namespace {
 
 // The conversions a worker may be asked for, by their place here: the parent and the worker
 // are the same program, but not at the same addresses.
-constexpr Conversion kConversions[] = {ConvertToBmp, RestorePng, MakeQgf, ShowInfo};
+constexpr Conversion kConversions[] = {ConvertToBmp, RestorePng, MakeQgf, ShowInfo, ShowInfoAsJson};
 
 // The board's head, at the start of the shared memory; the jobs' states, their claimers and
 // the jobs themselves (input, output and refusal, each zero-terminated) follow it.
@@ -101,6 +102,9 @@ struct Worker {
     HANDLE messages = nullptr;  // the read end of the worker's standard error
     HANDLE reader = nullptr;    // the thread that passes its lines on
     std::string partialLine;
+    HANDLE records = nullptr;       // the read end of its records for the log, if any
+    HANDLE recordReader = nullptr;  // the thread that writes them to the log
+    std::string partialRecord;
     bool ended = false;
     DWORD status = 0;
 };
@@ -109,6 +113,7 @@ struct Worker {
 struct Run {
     CRITICAL_SECTION lock;
     ProgressLine* progress;
+    RunLog* log;
 };
 
 struct ReaderStart {
@@ -127,6 +132,25 @@ DWORD WINAPI ReadMessages(void* start) {
         EnterCriticalSection(&reader.run->lock);
         PassLines(reader.worker->partialLine, buffer.data(), ok ? got : 0, !ok || got == 0,
                   *reader.run->progress);
+        LeaveCriticalSection(&reader.run->lock);
+        if (!ok || got == 0) {
+            return 0;
+        }
+    }
+}
+
+// Writes the worker's records to the log, whole records only, as they come.
+DWORD WINAPI ReadRecords(void* start) {
+    const ReaderStart reader = *static_cast<ReaderStart*>(start);
+    delete static_cast<ReaderStart*>(start);
+    std::vector<char> buffer(65536);
+    for (;;) {
+        DWORD got = 0;
+        const bool ok = ReadFile(reader.worker->records, buffer.data(),
+                                 static_cast<DWORD>(buffer.size()), &got, nullptr) != 0;
+        EnterCriticalSection(&reader.run->lock);
+        PassRecords(reader.worker->partialRecord, buffer.data(), ok ? got : 0,
+                    [&reader](const std::string& lines) { WriteRecord(*reader.run->log, lines); });
         LeaveCriticalSection(&reader.run->lock);
         if (!ok || got == 0) {
             return 0;
@@ -165,16 +189,27 @@ std::string OwnProgram() {
 // the standard streams and its own pipe's end: every other pipe is not inheritable while it
 // starts, so that each pipe ends when its worker does.
 bool StartWorker(Worker& worker, size_t index, HANDLE jobObject, HANDLE board, HANDLE input,
-                 HANDLE output, const std::string& program) {
+                 HANDLE output, const std::string& program, bool logged) {
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, FALSE};
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&worker.messages, &writeEnd, &attributes, 0)) {
         return false;
     }
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    HANDLE recordsEnd = nullptr;
+    if (logged && !CreatePipe(&worker.records, &recordsEnd, &attributes, 0)) {
+        CloseHandle(worker.messages);
+        CloseHandle(writeEnd);
+        worker.messages = nullptr;
+        return false;
+    }
+    if (recordsEnd != nullptr) {
+        SetHandleInformation(recordsEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
     std::string line = "\"" + program + "\" " + kWorkerArgument + " " +
                        std::to_string(reinterpret_cast<uintptr_t>(board)) + " " +
-                       std::to_string(index);
+                       std::to_string(index) + " " +
+                       std::to_string(reinterpret_cast<uintptr_t>(recordsEnd));
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -185,9 +220,16 @@ bool StartWorker(Worker& worker, size_t index, HANDLE jobObject, HANDLE board, H
     const bool made = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
                                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &started) != 0;
     CloseHandle(writeEnd);
+    if (recordsEnd != nullptr) {
+        CloseHandle(recordsEnd);
+    }
     if (!made) {
         CloseHandle(worker.messages);
         worker.messages = nullptr;
+        if (worker.records != nullptr) {
+            CloseHandle(worker.records);
+            worker.records = nullptr;
+        }
         return false;
     }
     if (!AssignProcessToJobObject(jobObject, started.hProcess)) {
@@ -232,8 +274,32 @@ int AvailableProcessors() {
     return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
 }
 
+namespace {
+
+// The board of the run this worker works for, which says when the run is asked to stop.
+Board* workerBoard = nullptr;
+
+bool StopAsked() {
+    return workerBoard != nullptr && workerBoard->stop != 0;
+}
+
+// Writes every byte to the pipe of the worker's records.
+void WriteRecordTo(HANDLE records, const std::string& record) {
+    for (size_t done = 0; done < record.size();) {
+        DWORD written = 0;
+        if (!WriteFile(records, record.data() + done, static_cast<DWORD>(record.size() - done),
+                       &written, nullptr) ||
+            written == 0) {
+            return;
+        }
+        done += written;
+    }
+}
+
+}  // namespace
+
 int RunWorkerProcess(int argc, char** argv) {
-    if (argc != 4) {
+    if (argc != 5) {
         return kExitUsage;
     }
     // Ctrl-C and Ctrl-Break reach every process of the console: the parent answers them.
@@ -245,6 +311,8 @@ int RunWorkerProcess(int argc, char** argv) {
     if (board == nullptr || board->conversion >= std::size(kConversions)) {
         return kExitUsage;
     }
+    workerBoard = board;
+    HANDLE records = reinterpret_cast<HANDLE>(std::strtoull(argv[4], nullptr, 10));
     const char* bytes = reinterpret_cast<const char*>(board);
     const std::vector<Job> jobs =
         Deserialise(bytes + board->jobsAt, bytes + board->size, board->jobCount);
@@ -258,7 +326,13 @@ int RunWorkerProcess(int argc, char** argv) {
         }
         claimers[index] = self;
         states[index] = Claimed;
-        const bool ok = RunJob(jobs[index], convert);
+        // With a log, the job's record goes to the parent, which writes it.
+        std::string record;
+        const bool ok =
+            RunAndRecord(jobs[index], convert, StopAsked, records != nullptr ? &record : nullptr);
+        if (records != nullptr) {
+            WriteRecordTo(records, record);
+        }
         states[index] = ok ? Succeeded : Failed;
         if (!ok) {
             InterlockedIncrement(&board->failed);
@@ -273,7 +347,7 @@ int RunWorkerProcess(int argc, char** argv) {
 }
 
 BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int workerCount,
-                      ProgressLine& progress) {
+                      ProgressLine& progress, RunLog& log) {
     BatchOutcome outcome;
     if (jobs.empty()) {
         return outcome;
@@ -334,7 +408,7 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     std::vector<Worker> workers(wanted);
     size_t startedCount = 0;
     while (startedCount < wanted && StartWorker(workers[startedCount], startedCount, jobObject,
-                                                mapping, input, output, program)) {
+                                                mapping, input, output, program, log.fd >= 0)) {
         ++startedCount;
     }
     const DWORD startError = GetLastError();
@@ -347,6 +421,7 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     Run run;
     InitializeCriticalSection(&run.lock);
     run.progress = &progress;
+    run.log = &log;
     if (startedCount < wanted) {
         WriteMessageLine(progress, "qgf: could start only " + std::to_string(startedCount) +
                                        " of " + std::to_string(wanted) +
@@ -356,7 +431,12 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     for (Worker& worker : workers) {
         worker.reader =
             CreateThread(nullptr, 0, ReadMessages, new ReaderStart{&worker, &run}, 0, nullptr);
+        if (worker.records != nullptr) {
+            worker.recordReader =
+                CreateThread(nullptr, 0, ReadRecords, new ReaderStart{&worker, &run}, 0, nullptr);
+        }
     }
+    progress.startedAt = MonotonicSeconds();
     DrawProgress(progress, 0, 0);
 
     int requestsPassedOn = 0;
@@ -386,8 +466,11 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
             if (worker.ended || WaitForSingleObject(worker.process, 0) != WAIT_OBJECT_0) {
                 continue;
             }
-            // Every line it wrote is passed on before anything is said about it.
+            // Every line and record it wrote is passed on before anything is said about it.
             WaitForSingleObject(worker.reader, INFINITE);
+            if (worker.recordReader != nullptr) {
+                WaitForSingleObject(worker.recordReader, INFINITE);
+            }
             GetExitCodeProcess(worker.process, &worker.status);
             worker.ended = true;
             if (worker.status != 0 && worker.status != kExitReaderGone) {
@@ -412,6 +495,7 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     if (readerGone && outcome.stopSignal == 0) {
         outcome.stopSignal = kStopReaderGone;
     }
+    outcome.quiet = outcome.stopSignal == kStopReaderGone;
     outcome.succeeded.assign(jobs.size(), false);
     for (size_t i = 0; i < jobs.size(); ++i) {
         outcome.succeeded[i] = states[i] == Succeeded;
@@ -419,10 +503,16 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, Conversion convert, int work
     ReportUnfinished(
         jobs, [states](size_t i) { return states[i]; },
         [&](size_t i) { return Abnormal(workers[claimers[i]].status); }, outcome.stopSignal,
-        kStopReaderGone, outcome.failed, progress);
+        outcome.failed, outcome.unfinished, progress);
     for (Worker& worker : workers) {
         CloseHandle(worker.reader);
         CloseHandle(worker.messages);
+        if (worker.recordReader != nullptr) {
+            CloseHandle(worker.recordReader);
+        }
+        if (worker.records != nullptr) {
+            CloseHandle(worker.records);
+        }
         CloseHandle(worker.process);
     }
     DeleteCriticalSection(&run.lock);
