@@ -413,7 +413,9 @@ std::string UsageText(int defaultWorkers) {
         "which --files-from takes to go on; a second Ctrl-C ends it at once. Either way\n"
         "no temporary file is left, and no worker outlives qgf, however it ends.\n"
         "\n"
-        "Exit status: 0 when every file succeeded (or was skipped), 1 when any failed,\n"
+        "Exit status: 0 when every file succeeded (or was skipped) and is on disk by\n"
+        "its name; 1 when any failed, a list could not be read, the log could not be\n"
+        "opened, written or flushed, or a folder written into could not be flushed;\n"
         "2 on a usage error; 1 also when the text of --help or --version cannot be\n"
         "written.\n";
     return text;
