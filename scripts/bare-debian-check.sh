@@ -35,13 +35,15 @@ repository=$(cd "$(dirname "$0")/.." && pwd)
 
 mirror=${2:-}
 target=${3:-test}
+# The archives of the machine's own sources, in either of apt's two formats.
+sources=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.sources \
+    /etc/apt/sources.list.d/*.list 2> /dev/null || true)
+archives=$(sed -n -E 's/^(deb[[:space:]]+(\[[^]]*\][[:space:]]+)?|URIs:[[:space:]]*)([a-z]+:[^[:space:]]+).*/\3/p' \
+    <<< "$sources" || true)
 if [ -z "$mirror" ]; then
-    # The first archive of the machine's own sources, in either of apt's two formats.
-    sources=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.sources \
-        /etc/apt/sources.list.d/*.list 2> /dev/null || true)
-    mirror=$(sed -n -E 's/^(deb[[:space:]]+(\[[^]]*\][[:space:]]+)?|URIs:[[:space:]]*)([a-z]+:[^[:space:]]+).*/\3/p' \
-        <<< "$sources" | grep -v security | head -n1 || true)
+    mirror=$(grep -v security <<< "$archives" | head -n1 || true)
 fi
+security=$(grep security <<< "$archives" | head -n1 || true)
 if [ -z "$mirror" ]; then
     echo "no Debian archive found in this machine's apt sources: name one" >&2
     exit 2
@@ -55,6 +57,19 @@ if [ ! -f "$root/etc/debian_version" ]; then
     echo "making a minimal Debian 12 in $root"
     debootstrap --variant=minbase bookworm "$root" "$mirror"
 fi
+# The suites an installed Debian 12 takes its packages from: debootstrap names only the
+# release, and an install names its updates and security updates too (a test needs
+# bubblewrap's overlays, which came with a security update).
+{
+    echo "deb $mirror bookworm main"
+    echo "deb $mirror bookworm-updates main"
+    if [ -n "$security" ]; then
+        echo "deb $security bookworm-security main"
+    fi
+} > "$root/etc/apt/sources.list"
+if [ -z "$security" ]; then
+    echo "no security archive in this machine's apt sources: the system has the release and its updates only"
+fi
 
 mounted=()
 cleanup() {
@@ -67,6 +82,10 @@ bind() {
     mount "${@:3}" "$1" "$root$2"
     mounted+=("$root$2")
 }
+# The system's root is a mount point of its own, as on a machine of its own: bubblewrap,
+# which the sandboxed thumbnail's and the display choice's tests run, makes / a slave
+# mount first, and a plain folder cannot be one.
+bind "$root" "" --bind
 bind proc /proc -t proc
 bind sysfs /sys -t sysfs
 bind /dev /dev --bind

@@ -22,6 +22,12 @@ fail() {
     exit 1
 }
 command -v bwrap > /dev/null || fail "bwrap is missing (scripts/install-deps.sh installs it)"
+# The install is laid over /usr with bubblewrap's overlays, which came with its 0.9: Debian
+# 12 has them from its security updates (0.12) on, not in its first release (0.8).
+if ! bwrap --help 2>&1 | grep -q -- --overlay-src; then
+    echo "SKIP: $(bwrap --version) has no overlays (--overlay-src), which this test lays the install over /usr with"
+    exit 77
+fi
 
 # The install into /usr, staged, and the triggers, run in the system's /usr with the stage
 # laid over it as the layer they write to.
