@@ -28,6 +28,12 @@ if ! bwrap --help 2>&1 | grep -q -- --overlay-src; then
     echo "SKIP: $(bwrap --version) has no overlays (--overlay-src), which this test lays the install over /usr with"
     exit 77
 fi
+# GNOME's sandbox is namespaces of every kind; a system that gives none (a container without
+# user namespaces, a chroot) can run no thumbnailer in it, and this test says so.
+if ! probe=$(bwrap --ro-bind / / --unshare-all --die-with-parent true 2>&1); then
+    echo "SKIP: bubblewrap cannot make its sandbox here: $probe"
+    exit 77
+fi
 
 # The install into /usr, staged, and the triggers, run in the system's /usr with the stage
 # laid over it as the layer they write to.

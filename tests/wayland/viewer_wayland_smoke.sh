@@ -78,18 +78,19 @@ holds_soon() {
 menu_command() {
     local menu=$1 item=$2 what=$3
     shift 3
-    for _ in 1 2; do
+    local wait
+    for wait in 0.5 1.5; do
         send key "alt+$menu"
-        pause 0.5
+        pause "$wait"
         send key "$item"
         if holds_soon "$@"; then return 0; fi
         send key Escape
-        pause 0.3
+        pause 0.5
         send key Escape
-        pause 0.3
+        pause 0.5
     done
     send key "alt+$menu"
-    pause 1
+    pause 3
     send key "$item"
     wait_for "$what" "$@"
 }
