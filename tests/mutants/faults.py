@@ -660,8 +660,17 @@ MUTANTS = [
            "!BeginsAsKind(source.input, request_.kind) && false"),
     Mutant("walk-follows-links", "qgf collections",
            "links in a tree are followed only with -L",
-           QGF_SYSTEM, "(followLinks && entry->d_type == DT_LNK) ||",
-           "(entry->d_type == DT_LNK) ||"),
+           QGF_SYSTEM,
+           "(followLinks && entry->d_type == DT_LNK) ||\n"
+           "                              (followLinks && entry->d_type == DT_DIR);\n"
+           "        if (mustLook) {\n"
+           "            struct stat info;\n"
+           "            const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;",
+           "(entry->d_type == DT_LNK) ||\n"
+           "                              (followLinks && entry->d_type == DT_DIR);\n"
+           "        if (mustLook) {\n"
+           "            struct stat info;\n"
+           "            const int flags = 0;"),
     Mutant("walk-unsorted", "qgf collections",
            "a folder's entries are taken in the order of their names' bytes",
            QGF_WALK, "    std::sort(children.begin(), children.end(),",
