@@ -21,6 +21,7 @@
 #include "files/qgf_decoder.h"
 #include "fuzz/fuzz_input.h"
 #include "inflate/inflater.h"
+#include "tests/support/memory_stream.h"
 #include "tests/support/recording_platform.h"
 
 namespace {
@@ -98,22 +99,6 @@ bool SamePixels(const Host& host, uint32_t width, uint32_t height) {
     return true;
 }
 
-struct Stream {
-    const std::vector<uint8_t>* bytes;
-    size_t at;
-    size_t piece;
-};
-
-int64_t ReadStream(void* source, uint8_t* buffer, size_t size) {
-    auto* stream = static_cast<Stream*>(source);
-    const size_t count = std::min({size, stream->piece, stream->bytes->size() - stream->at});
-    if (count > 0) {  // an empty file has no data to copy from
-        std::memcpy(buffer, stream->bytes->data() + stream->at, count);
-    }
-    stream->at += count;
-    return static_cast<int64_t>(count);
-}
-
 struct Shrunk {
     Host host;
     uint32_t wanted;  // on both axes; 0: the picture's own size
@@ -135,12 +120,13 @@ bool ProvideShrunk(void* context, uint32_t width, uint32_t height, QgfPixels* pi
 // The stream decode of the same bytes, against the decode in memory.
 void CheckStream(const uint8_t* data, size_t size, const std::vector<uint8_t>& bytes,
                  const Host& whole, QgfStatus wholeStatus, const QgfResult& wholeResult) {
-    Stream stream = {&bytes, 0, size > kPieceOffset ? size_t{data[kPieceOffset]} % 64 + 1 : 7};
+    MemoryStream stream = {&bytes, 0,
+                           size > kPieceOffset ? size_t{data[kPieceOffset]} % 64 + 1 : 7};
     Shrunk shrunk = {{whole.layout, 0, {}, 0},
                      size > kShrinkOffset ? uint32_t{data[kShrinkOffset]} % 17 : 0};
     const QgfAllocator allocator = {Allocate, Release, nullptr};
-    const QgfStreamRequest request = {ReadStream,   &stream,      bytes.size(),  0,
-                                      whole.layout, ChooseWanted, ProvideShrunk, &shrunk,
+    const QgfStreamRequest request = {ReadMemoryStream, &stream,      bytes.size(),  0,
+                                      whole.layout,     ChooseWanted, ProvideShrunk, &shrunk,
                                       &allocator};
     QgfResult result;
     const QgfStatus status = QgfDecodeStream(request, &result);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "files/qgf_decoder.h"
 #include "platform/memory/memory_dib.h"
 #include "platform/qt/qt_scaling.h"
+#include "tests/support/memory_stream.h"
 #include "tests/support/png_fixture.h"
 
 namespace {
@@ -56,21 +56,6 @@ bool HostChoose(void* host, uint32_t* width, uint32_t* height) {
 
 bool HostProvide(void* host, uint32_t width, uint32_t height, QgfPixels* pixels) {
     return ProvideRows(&static_cast<Host*>(host)->rows, width, height, pixels);
-}
-
-struct MemoryFile {
-    const Bytes* bytes;
-    size_t at;
-};
-
-int64_t ReadMemory(void* source, uint8_t* buffer, size_t size) {
-    auto* file = static_cast<MemoryFile*>(source);
-    const size_t count = std::min(size, file->bytes->size() - file->at);
-    if (count > 0) {  // an empty file has no data to copy from
-        std::memcpy(buffer, file->bytes->data() + file->at, count);
-    }
-    file->at += count;
-    return static_cast<int64_t>(count);
 }
 
 struct ShrinkCase {
@@ -114,9 +99,10 @@ TEST_P(PluginShrink, IsTheViewersShrinkWithinOneLevel) {
     ASSERT_FALSE(viewer.isNull());
 
     Host host = {{c.outWidth, c.outHeight}, {}};
-    MemoryFile file = {&qgf, 0};
-    const QgfStreamRequest asked = {ReadMemory, &file,       qgf.size(), 0,      PixelLayout::Bgr24,
-                                    HostChoose, HostProvide, &host,      nullptr};
+    MemoryStream file = {&qgf};
+    const QgfStreamRequest asked = {
+        ReadMemoryStream, &file,       qgf.size(), 0,      PixelLayout::Bgr24,
+        HostChoose,       HostProvide, &host,      nullptr};
     ASSERT_EQ(QgfDecodeStream(asked, &result), QgfStatus::Ok) << result.message;
     const Rows& shrunk = host.rows;
     ASSERT_EQ(shrunk.width, c.outWidth);

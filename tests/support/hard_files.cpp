@@ -73,6 +73,48 @@ Bytes DeflateSegment(const uint8_t* bytes, size_t size) {
     return out;
 }
 
+// A zlib stream made of deflate segments, each ending on a byte, that need not be deflated
+// as one: gigabytes of zeros are one compressed megabyte written again and again, and the
+// Adler-32 of the whole is combined from the parts'.
+class ZlibStream {
+  public:
+    void Append(const uint8_t* bytes, size_t size) {
+        const Bytes segment = DeflateSegment(bytes, size);
+        stream_.insert(stream_.end(), segment.begin(), segment.end());
+        adler_ = adler32_combine(adler_, adler32(adler32(0, nullptr, 0), bytes, size),
+                                 static_cast<z_off_t>(size));
+    }
+
+    void AppendZeros(uint64_t count) {
+        const Bytes zeros(kMegabyte, 0);
+        const Bytes fullSegment = DeflateSegment(zeros.data(), kMegabyte);
+        const uLong zerosAdler = adler32(adler32(0, nullptr, 0), zeros.data(), kMegabyte);
+        for (uint64_t left = count; left > 0;) {
+            const size_t part = left < kMegabyte ? static_cast<size_t>(left) : kMegabyte;
+            if (part == kMegabyte) {
+                stream_.insert(stream_.end(), fullSegment.begin(), fullSegment.end());
+                adler_ = adler32_combine(adler_, zerosAdler, static_cast<z_off_t>(part));
+            } else {
+                Append(zeros.data(), part);
+            }
+            left -= part;
+        }
+    }
+
+    // The last block: final, fixed codes, holding nothing but its end; then the checksum.
+    Bytes Finish() {
+        stream_.push_back(0x03);
+        stream_.push_back(0x00);
+        PutBig32(stream_, static_cast<uint32_t>(adler_));
+        return stream_;
+    }
+
+  private:
+    static constexpr size_t kMegabyte = size_t{1} << 20;
+    Bytes stream_ = {0x78, 0xDA};
+    uLong adler_ = adler32(0, nullptr, 0);
+};
+
 Bytes Replace(const Bytes& qgf, size_t begin, size_t end, const Bytes& with) {
     Bytes out(qgf.begin(), qgf.begin() + begin);
     out.insert(out.end(), with.begin(), with.end());
@@ -141,31 +183,10 @@ Bytes WithExtraImageData(const PngImage& image, uint64_t extraZeros) {
     const Bytes qgf = EncodeQgf(image);
     const ImageData data = FindImageData(qgf);
     const Bytes rows = Inflate(data.compressed);
-
-    constexpr size_t kMegabyte = size_t{1} << 20;
-    const Bytes zeros(kMegabyte, 0);
-    const Bytes fullSegment = DeflateSegment(zeros.data(), kMegabyte);
-    const uLong zerosAdler = adler32(adler32(0, nullptr, 0), zeros.data(), kMegabyte);
-
-    Bytes stream = {0x78, 0xDA};
-    const Bytes rowSegment = DeflateSegment(rows.data(), rows.size());
-    stream.insert(stream.end(), rowSegment.begin(), rowSegment.end());
-    uLong adler = adler32(adler32(0, nullptr, 0), rows.data(), static_cast<uInt>(rows.size()));
-    for (uint64_t left = extraZeros; left > 0;) {
-        const size_t part = left < kMegabyte ? static_cast<size_t>(left) : kMegabyte;
-        const Bytes segment = part == kMegabyte ? fullSegment : DeflateSegment(zeros.data(), part);
-        stream.insert(stream.end(), segment.begin(), segment.end());
-        adler = adler32_combine(
-            adler,
-            part == kMegabyte ? zerosAdler : adler32(adler32(0, nullptr, 0), zeros.data(), part),
-            static_cast<z_off_t>(part));
-        left -= part;
-    }
-    // The last block: final, fixed codes, holding nothing but its end; then the checksum.
-    stream.push_back(0x03);
-    stream.push_back(0x00);
-    PutBig32(stream, static_cast<uint32_t>(adler));
-    return Replace(qgf, data.begin, data.end, MakeChunk("IDAT", stream));
+    ZlibStream stream;
+    stream.Append(rows.data(), rows.size());
+    stream.AppendZeros(extraZeros);
+    return Replace(qgf, data.begin, data.end, MakeChunk("IDAT", stream.Finish()));
 }
 
 Bytes BlackQgf(uint32_t width, uint32_t height, int bitDepth, int colorType) {
@@ -174,27 +195,9 @@ Bytes BlackQgf(uint32_t width, uint32_t height, int bitDepth, int colorType) {
     const ImageData data = FindImageData(qgf);
     const int bitsPerPixel = bitDepth * ChannelCount(colorType);
     const uint64_t rowBytes = 1 + (uint64_t{width} * bitsPerPixel + 7) / 8;
-
-    constexpr size_t kMegabyte = size_t{1} << 20;
-    const Bytes zeros(kMegabyte, 0);
-    const Bytes fullSegment = DeflateSegment(zeros.data(), kMegabyte);
-    const uLong zerosAdler = adler32(adler32(0, nullptr, 0), zeros.data(), kMegabyte);
-    Bytes stream = {0x78, 0xDA};
-    uLong adler = adler32(0, nullptr, 0);
-    for (uint64_t left = rowBytes * height; left > 0;) {
-        const size_t part = left < kMegabyte ? static_cast<size_t>(left) : kMegabyte;
-        const Bytes segment = part == kMegabyte ? fullSegment : DeflateSegment(zeros.data(), part);
-        stream.insert(stream.end(), segment.begin(), segment.end());
-        adler = adler32_combine(
-            adler,
-            part == kMegabyte ? zerosAdler : adler32(adler32(0, nullptr, 0), zeros.data(), part),
-            static_cast<z_off_t>(part));
-        left -= part;
-    }
-    stream.push_back(0x03);
-    stream.push_back(0x00);
-    PutBig32(stream, static_cast<uint32_t>(adler));
-    return Replace(qgf, data.begin, data.end, MakeChunk("IDAT", stream));
+    ZlibStream stream;
+    stream.AppendZeros(rowBytes * height);
+    return Replace(qgf, data.begin, data.end, MakeChunk("IDAT", stream.Finish()));
 }
 
 std::vector<HardFile> HardFiles() {
