@@ -132,7 +132,9 @@ bool TakeOption(const OptionInfo& info, const std::string& spelling, const std::
                 return false;
             }
             // A folder that is not there yet is made before the run; a file is no folder.
-            if (!IsFolder(value) && PathExists(value)) {
+            // Asked in this order, a folder that another run (a shard beside this one)
+            // makes between the two questions is a folder, not a file in the way.
+            if (PathExists(value) && !IsFolder(value)) {
                 error = "-o " + value + ": not a directory";
                 return false;
             }
