@@ -46,10 +46,6 @@ std::string FolderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-bool IsFolder(const std::string& path) {
-    return PathIsFolder(path);
-}
-
 // What makes two visits the same: the input file itself and the output it gives (or, for
 // info, the input alone), the output by the folder it lands in, when that is there, and its
 // name, so that two spellings of one path are one output.

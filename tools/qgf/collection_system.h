@@ -30,7 +30,7 @@ bool ReadFolderEntries(const std::string& path, bool followLink, bool followLink
 FileIdentity FolderIdentity(const std::string& path);
 
 // Whether `path` is a folder, a link to one too.
-bool PathIsFolder(const std::string& path);
+bool IsFolder(const std::string& path);
 
 // Whether there is anything of this name (a link to nothing too), not following a last link.
 bool NameExists(const std::string& path);

@@ -80,7 +80,7 @@ FileIdentity FolderIdentity(const std::string& path) {
     return IdentifyFile(path, identity) ? identity : FileIdentity{0, 0};
 }
 
-bool PathIsFolder(const std::string& path) {
+bool IsFolder(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

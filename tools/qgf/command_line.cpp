@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/qgf/collection_system.h"
 #include "tools/qgf/system.h"
 
 #ifndef AQ_VERSION

@@ -4,9 +4,9 @@
 
 #include "errors/error_box.h"
 #include "text/bounded_text.h"
+#include "tools/qgf/collection_system.h"
 #include "tools/qgf/output_folder.h"
 #include "tools/qgf/output_identity.h"
-#include "tools/qgf/system.h"
 
 bool MakeFolderOfOutput(const std::string& output) {
     const std::string folder = FolderOfPath(output);

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "port/file_system.h"
+#include "tools/qgf/collection_system.h"
 #include "tools/qgf/output_identity.h"
 #include "tools/qgf/output_landing.h"
-#include "tools/qgf/system.h"
 
 namespace {
 

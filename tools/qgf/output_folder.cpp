@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/qgf/system.h"
+#include "tools/qgf/collection_system.h"
 
 bool MakeOutputFolder(const std::string& folder, std::string& error) {
     // Each folder on the way, from the top; one that is already there is taken as it is.

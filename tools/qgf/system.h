@@ -15,8 +15,7 @@ double MonotonicSeconds();
 // true when the descriptor is a terminal (a console on Windows).
 bool IsTerminal(int fd);
 
-// true when `path` names a folder; PathExists: when it names anything.
-bool IsFolder(const std::string& path);
+// true when `path` names anything (IsFolder, in collection_system.h: a folder).
 bool PathExists(const std::string& path);
 
 // Ends the process as a program that the interruption `stopSignal` ended, so that a calling

@@ -107,7 +107,7 @@ FileIdentity FolderIdentity(const std::string& path) {
     return IdentifyFile(path, identity) ? identity : FileIdentity{0, 0};
 }
 
-bool PathIsFolder(const std::string& path) {
+bool IsFolder(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -132,7 +132,7 @@ int OpenListOfNames(const std::string& path, std::string& error) {
     if (path == "-") {
         return 0;
     }
-    if (PathIsFolder(path)) {
+    if (IsFolder(path)) {
         error = "a folder is no list of names";
         return -1;
     }

@@ -9,8 +9,8 @@
 #include "platform/windows_files/windows_errors.h"
 #include "port/platform.h"
 #include "text/bounded_text.h"
+#include "tools/qgf/collection_system.h"
 #include "tools/qgf/output_folder.h"
-#include "tools/qgf/system.h"
 
 bool MakeOutputFolder(const std::string& folder, std::string& error) {
     const int codePage = ActiveCodePage();
